@@ -1,0 +1,215 @@
+// The one interface between the programs and Linux: the terminal console,
+// the clock, files with DOS names, commands, tones, equipment and the
+// hand-over descriptor. Two implementations exist, chosen when linking: the
+// real one (ncursesw, POSIX) and the scripted one that tests use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+
+// One cell of the PC text screen: a code page 437 character and its attribute.
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 80x25 grid as the console shows it. Rows and columns are 1-based in
+// every operation; the array is 0-based.
+struct Grid {
+  Cell cells[kRows][kCols];
+  int cursor_row = 1;
+  int cursor_col = 1;
+  bool cursor_visible = false;
+};
+
+// A key as the PC delivered it: ch for an ordinary key; ch 0 and a scan code
+// for an extended key; both 0 when nothing arrived.
+struct Key {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool Empty() const { return ch == 0 && scan == 0; }
+  bool Extended() const { return ch == 0 && scan != 0; }
+  bool operator==(const Key&) const = default;
+};
+
+// PC scan codes of the extended keys.
+namespace scan {
+inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
+                         kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68,
+                         kF11 = 133, kF12 = 134;
+inline constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75,
+                         kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
+                         kInsert = 82, kDelete = 83;
+}  // namespace scan
+
+// ---- Console -------------------------------------------------------------
+
+// Starts full-screen mode. False (with a reason) when standard input or
+// output is not a terminal; nothing has been touched then.
+bool ConsoleStart(std::string* why);
+// Undoes every terminal mode the program set. Safe to call twice.
+void ConsoleStop();
+// Shows the grid, sending only the cells that changed since the last call.
+void ConsolePresent(const Grid& grid);
+// Waits at most timeout_ms (0: do not wait) for a key. Resizes and mouse
+// reports are handled inside and give an empty key. A terminal that is gone
+// ends the program with the terminal restored.
+Key ConsoleReadKey(int timeout_ms);
+// Throws away keys typed ahead.
+void ConsoleDiscardInput();
+// Hands the terminal back in its normal mode, cleared in light grey on black
+// with the cursor at the top left (before a command runs).
+void ConsoleSuspend();
+// Back to full screen after ConsoleSuspend: modes set again, size read
+// afresh, the whole grid redrawn on the next present, typed keys discarded.
+void ConsoleResume();
+
+// Mouse of the terminal, in text cells (1-based). Installed() tells whether
+// the terminal offers a mouse; Enable turns reporting on or off.
+struct MouseReport {
+  int row = 1;
+  int col = 1;
+  bool left = false;
+  bool right = false;
+  int left_presses = 0;   // presses since the last TakeMousePresses
+  int right_presses = 0;
+  bool moved = false;     // a real movement since the last query
+};
+bool MouseInstalled();
+void MouseEnable(bool on);
+MouseReport MouseRead();
+// Clears the press counts of one button (0 left, 1 right) and returns them.
+int MouseTakePresses(int button);
+// Shows or hides the inverted pointer cell at (row, col); row 0 hides it.
+void MouseShowPointer(int row, int col);
+
+// ---- Sound -----------------------------------------------------------------
+
+// A tone of freq Hz lasting ms. On a virtual console the PC speaker sounds;
+// elsewhere an error tone rings the bell and a click is silent.
+void Tone(int freq, int ms, bool is_error_tone);
+// The terminal bell.
+void Bell();
+
+// ---- Clock -----------------------------------------------------------------
+
+struct DateTime {
+  int year = 2000;  // four digits
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+DateTime Now();
+// Monotonic milliseconds, for timeouts.
+int64_t MonotonicMs();
+
+// ---- Files with DOS names -------------------------------------------------
+
+// The Linux path for a DOS path: a drive letter names the root, "\" and "/"
+// both separate, each component is looked up in its directory exactly first,
+// then without regard to case. A component that does not exist keeps its
+// spelling.
+std::string LinuxPath(const std::string& dos_path);
+
+// A file opened by Linux path. Closed when destroyed.
+class File {
+ public:
+  enum class Mode { kRead, kReadWrite, kCreate /* truncate or create, rw */ };
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens path; on failure returns an empty optional and sets *error to a
+  // reason such as "No such file or directory".
+  static std::optional<File> Open(const std::string& path, Mode mode,
+                                  std::string* error);
+  bool IsOpen() const { return fd_ >= 0; }
+  int64_t Size() const;
+  // Reads up to n bytes at offset; returns the count read (short at the end).
+  // -1 on a read error.
+  long ReadAt(int64_t offset, void* buf, size_t n) const;
+  // Writes all n bytes at offset; false on failure (error set).
+  bool WriteAt(int64_t offset, const void* buf, size_t n, std::string* error);
+  // Appends at the end of what this handle wrote (sequential text output).
+  bool Write(const std::string& bytes, std::string* error);
+  // Reads the whole file.
+  bool ReadAll(std::string* out) const;
+  // Exclusive advisory lock, held until the file is closed.
+  bool Lock();
+  bool Sync();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int64_t write_pos_ = 0;
+};
+
+bool IsReadableFile(const std::string& path);  // a directory is not a file
+bool IsDirectory(const std::string& path);
+bool RemoveFile(const std::string& path, std::string* error);
+bool RenameFile(const std::string& from, const std::string& to,
+                std::string* error);
+bool ChangeDir(const std::string& path);
+std::string CurrentDir();
+// A fresh name beside path for a temporary file (same directory).
+std::string TempNameBeside(const std::string& path);
+
+// ---- Machine -------------------------------------------------------------
+
+struct Equipment {
+  int memory_kb = 640;
+  int printers = 0;
+  int serial_ports = 0;
+  int game_port = 0;
+};
+Equipment GetEquipment();
+
+// Opens a printer port device ("LPT1" .. "LPT3", "COM1" .. "COM7") for
+// writing.
+std::optional<File> OpenPort(const std::string& port, std::string* error);
+
+// ---- Commands and hand-over -----------------------------------------------
+
+// Runs /bin/sh -c line in dir and waits; the caller has suspended the
+// console. While it runs the interrupt and quit signals are ignored here;
+// the command gets them at their defaults and no descriptor beyond 0-2.
+// Returns false (error set) when the command could not be started.
+bool RunCommand(const std::string& line, const std::string& dir,
+                std::string* error);
+// Runs /bin/sh path in dir, as RunCommand.
+bool RunScript(const std::string& path, const std::string& dir,
+               std::string* error);
+
+// The bytes of a hand-over block received on descriptor 3, if it was open and
+// a regular file; the descriptor is closed in every case.
+std::optional<std::string> TakeHandOverBytes();
+// Replaces the program by ./program of the current directory, passing
+// block_bytes on descriptor 3. Returns only on failure, with the reason; the
+// console has been stopped before.
+std::string ChainTo(const std::string& program, const std::string& block_bytes);
+
+// ---- Ending ---------------------------------------------------------------
+
+// Restores the terminal, prints "program: message" on standard error and
+// ends with status 1.
+[[noreturn]] void Fatal(const std::string& message);
+// Restores the terminal and ends with the status given.
+[[noreturn]] void Exit(int status);
+// The program name used in messages ("talven", "ruvak").
+void SetProgramName(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs with apt-get what a fresh machine lacks for building and testing.
+set -euo pipefail
+missing=()
+have_header() { [ -e "/usr/include/$1" ]; }
+command -v cmake >/dev/null || missing+=(cmake)
+command -v g++ >/dev/null || missing+=(g++)
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+command -v tmux >/dev/null || missing+=(tmux)
+have_header ncursesw/curses.h || have_header curses.h || missing+=(libncurses-dev)
+have_header gtest/gtest.h || missing+=(libgtest-dev)
+have_header toml++/toml.hpp || missing+=(libtomlplusplus-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq || true
+  $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

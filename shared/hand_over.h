@@ -1,0 +1,35 @@
+// The hand-over block that passes between the programs, its byte form on
+// descriptor 3, and taking it over at start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace shared {
+
+struct HandOver {
+  std::string launch_drive;
+  std::string launch_directory;
+  std::string launch_command;
+  std::string system_drive;
+  std::string system_directory;
+  std::string user_name;
+  std::string password;
+  int16_t access_number = 0;
+  int16_t pending_access_number = 0;
+  bool operator==(const HandOver&) const = default;
+};
+
+inline constexpr char kHandOverMagic[] = "TALVEN-HANDOVER 1\n";
+
+std::string EncodeHandOver(const HandOver& block);
+// The block, when bytes follow the form exactly; otherwise nothing.
+std::optional<HandOver> DecodeHandOver(const std::string& bytes);
+// The block received at start, or an empty block when started from DOS.
+HandOver TakeHandOver();
+// Replaces the program by ./program with the block; returns the reason only
+// when it could not be started.
+std::string ChainTo(const std::string& program, const HandOver& block);
+
+}  // namespace shared

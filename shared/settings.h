@@ -1,0 +1,79 @@
+// The settings file TALVEN.SET and the key-stream scrambler that it, the main
+// menu file and the user file share. The key position is one per program and
+// lives in KeyStream, owned by the program's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shared/hand_over.h"
+#include "shared/screen.h"
+
+#ifndef TALVEN_SCRAMBLER_KEY
+#define TALVEN_SCRAMBLER_KEY "QUADRIVENTOLSKA"
+#endif
+
+namespace shared {
+
+// The scrambler key is part of the file formats; the build may set another.
+inline constexpr char kScramblerKey[] = TALVEN_SCRAMBLER_KEY;
+inline constexpr int kSettingsSize = 229;
+
+struct KeyStream {
+  int position = 1;  // runs 1..14 and back to 1
+};
+
+// Decodes text from the current key position (and advances it). Scrambling
+// is the same operation.
+std::string Descramble(KeyStream& ks, const std::string& text);
+void ResetKeyPosition(KeyStream& ks);
+void SkipKeyPositions(KeyStream& ks, int n);
+
+struct Settings {
+  std::string system_title;
+  std::string system_drive;      // raw, 1 character
+  std::string system_directory;  // "." when empty
+  std::string setup_password;
+  std::string dos_password;
+  std::string dos_exit_command;
+  int16_t sign_on_security = 0;
+  int16_t logging = 0;
+  int16_t mouse = 0;
+  Colors colors;
+  std::string screen_blank_delay;  // raw, 5 characters "MM:SS"
+  int16_t password_attempts = 0;
+  int16_t auto_run = 0;
+  int16_t letter_select = 0;
+  int16_t key_click = 0;
+  int16_t key_click_frequency = 0;
+  int16_t error_tone = 0;
+  int16_t error_tone_frequency = 0;
+  std::string reserved;  // raw, 7 characters
+};
+
+// Decodes 229 characters of the settings file.
+Settings DecodeSettings(KeyStream& ks, const std::string& bytes);
+// Encodes settings into the 229 bytes the readers expect (texts padded or
+// cut to their widths).
+std::string EncodeSettings(const Settings& s);
+
+// Reads TALVEN.SET from the current directory into settings, stores the
+// system drive and directory into the hand-over block. False with a reason
+// when the file is missing or short.
+bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
+                  std::string* error);
+
+// The numeric value of a number field: blanks ignored, optional sign, digits
+// up to the first other character; no digits give 0.
+int16_t NumberValue(const std::string& text);
+// Screen-blank delay in seconds from its raw five characters.
+int BlankDelaySeconds(const std::string& raw);
+
+// DOS path of a file in the system directory: "D:\DIR\NAME".
+std::string SystemFile(const Settings& s, const std::string& name);
+
+// The key click and the error tone of the settings.
+void KeyClick(const Settings& s);
+void ErrorTone(const Settings& s);
+
+}  // namespace shared
