@@ -18,6 +18,8 @@ struct DosVersion {
 DosVersion GetDosVersion();
 // Records the drive letter (every drive is the root on Linux).
 void SelectDrive(const std::string& drive);
+// The letter last selected ("C" at start).
+std::string CurrentDrive();
 // 0 when the directory became current, 1 when it could not be entered.
 int16_t ChangeDirectory(const std::string& dos_path);
 platform::Equipment GetEquipment();

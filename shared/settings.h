@@ -56,6 +56,10 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes);
 // Encodes settings into the 229 bytes the readers expect (texts padded or
 // cut to their widths).
 std::string EncodeSettings(const Settings& s);
+// The first setting that EncodeSettings cannot store as it stands (a text
+// too long, a number with too many digits, a code outside 0-255), named in
+// a short sentence; empty when all fit.
+std::string CheckSettings(const Settings& s);
 
 // Reads TALVEN.SET from the current directory into settings, stores the
 // system drive and directory into the hand-over block. False with a reason

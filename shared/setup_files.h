@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ struct MainMenuRecord {
 // password with its trailing blanks removed.
 std::string EncodeMainMenuRecord(KeyStream& ks, const MainMenuRecord& r);
 MainMenuRecord DecodeMainMenuRecord(KeyStream& ks, const std::string& bytes);
+// True when password, scrambled from ks's position, ends in a blank, which
+// the reader would strip.
+bool ScrambledEndsInBlank(KeyStream ks, const std::string& password);
+// The main menu file from key position 1; false with a reason for a record
+// the reader would not take back as written.
+bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
+                        std::string* bytes, std::string* error);
 
 struct SubMenuRecord {
   std::string title;      // trailing blanks removed
@@ -49,6 +57,10 @@ struct SubMenuRecord {
 };
 std::string EncodeSubMenuRecord(const SubMenuRecord& r);
 SubMenuRecord DecodeSubMenuRecord(const std::string& bytes);
+// The sub-menu file from blocks keyed by sub-menu number (0-255); false with
+// a reason for a field too long or a blank title.
+bool EncodeSubMenuFile(const std::map<int, std::vector<SubMenuRecord>>& blocks,
+                       std::string* bytes, std::string* error);
 
 struct UserRecord {
   std::string name;
@@ -64,6 +76,10 @@ struct UserLine {
 };
 // Splits the user file into its lines of two items.
 std::vector<UserLine> ParseUserFile(const std::string& bytes);
+// The user file from key position 1; false with a reason for an entry the
+// reader would misread.
+bool EncodeUserFile(const std::vector<UserRecord>& users, std::string* bytes,
+                    std::string* error);
 // Looks a name up as the shell does: the key position runs from 1 through
 // the password fields passed over.
 std::optional<UserRecord> FindUser(KeyStream& ks, const std::string& bytes,

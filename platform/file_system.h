@@ -1,0 +1,24 @@
+// File-system services beyond the File class that the setup program and the
+// log need: directories, links, the running executable and a rename that
+// never replaces. Implemented with the File class in posix_file.cpp.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Creates the directory and any missing parents (like mkdir -p).
+bool MakeDirectories(const std::string& path, std::string* error);
+// Makes link a symbolic link to target, replacing whatever link named.
+bool MakeSymlink(const std::string& target, const std::string& link,
+                 std::string* error);
+// The absolute path of the running executable, links resolved.
+std::string SelfExecutable();
+// The absolute, link-free form of an existing path; empty when it fails.
+std::string RealPath(const std::string& path);
+// Renames from to to only when to does not exist; false with "File exists"
+// when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to,
+                     std::string* error);
+
+}  // namespace platform

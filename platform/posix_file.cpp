@@ -1,0 +1,301 @@
+// Files by Linux path for both backends: the File class over a POSIX
+// descriptor (close-on-exec always), the file tests, renames, directories and
+// temporary names beside a file.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+void SetError(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), write_pos_(other.write_pos_) {
+  other.fd_ = -1;
+  other.write_pos_ = 0;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    write_pos_ = other.write_pos_;
+    other.fd_ = -1;
+    other.write_pos_ = 0;
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+// Opens path in the mode given; a created file gets 0666 less the umask.
+std::optional<File> File::Open(const std::string& path, Mode mode,
+                               std::string* error) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Mode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetError(error, ErrnoText());
+    return std::nullopt;
+  }
+  File f;
+  f.fd_ = fd;
+  return f;
+}
+
+// Size in bytes, -1 when it cannot be asked.
+int64_t File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+// Reads up to n bytes at offset, going on after short reads until the end.
+long File::ReadAt(int64_t offset, void* buf, size_t n) const {
+  if (fd_ < 0 || offset < 0) return -1;
+  size_t done = 0;
+  char* out = static_cast<char*>(buf);
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, out + done, n - done,
+                                static_cast<off_t>(offset) +
+                                    static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+// Writes all n bytes at offset or fails with the reason.
+bool File::WriteAt(int64_t offset, const void* buf, size_t n,
+                   std::string* error) {
+  if (fd_ < 0) {
+    SetError(error, "file not open");
+    return false;
+  }
+  if (offset < 0) {
+    SetError(error, std::strerror(EINVAL));
+    return false;
+  }
+  size_t done = 0;
+  const char* in = static_cast<const char*>(buf);
+  while (done < n) {
+    const ssize_t put = ::pwrite(fd_, in + done, n - done,
+                                 static_cast<off_t>(offset) +
+                                     static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, ErrnoText());
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Writes bytes after what this handle wrote before.
+bool File::Write(const std::string& bytes, std::string* error) {
+  if (!WriteAt(write_pos_, bytes.data(), bytes.size(), error)) return false;
+  write_pos_ += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+// Reads the whole file from its first byte.
+bool File::ReadAll(std::string* out) const {
+  out->clear();
+  char buf[8192];
+  int64_t offset = 0;
+  for (;;) {
+    const long got = ReadAt(offset, buf, sizeof buf);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    out->append(buf, static_cast<size_t>(got));
+    offset += got;
+  }
+}
+
+// Waits for an exclusive advisory lock; it goes with the descriptor.
+bool File::Lock() {
+  if (fd_ < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(fd_, LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// Forces the written bytes to the disk.
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  write_pos_ = 0;
+}
+
+// True when path opens for reading and is not a directory.
+// Choice: opened without waiting, so a FIFO or a device cannot hang the test.
+bool IsReadableFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return ok;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path, std::string* error) {
+  if (::unlink(path.c_str()) == 0) return true;
+  SetError(error, ErrnoText());
+  return false;
+}
+
+bool RenameFile(const std::string& from, const std::string& to,
+                std::string* error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  SetError(error, ErrnoText());
+  return false;
+}
+
+bool ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
+
+// ".NAME.tmp.PID.N" in the directory of path, a name that does not exist yet.
+std::string TempNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const std::string dir = DirectoryOf(path);
+  const std::string base = BaseNameOf(path);
+  const std::string prefix = (dir == "/" ? "" : dir) + "/." + base + ".tmp." +
+                             std::to_string(::getpid()) + ".";
+  for (;;) {
+    std::string name = prefix + std::to_string(counter++);
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return name;
+  }
+}
+
+bool MakeDirectories(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    SetError(error, std::strerror(ENOENT));
+    return false;
+  }
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i != path.size() && path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      SetError(error, ErrnoText());
+      return false;
+    }
+  }
+  if (!IsDirectory(path)) {
+    SetError(error, std::strerror(ENOTDIR));
+    return false;
+  }
+  return true;
+}
+
+// Makes the link under a temporary name and renames it over link, so link
+// names either the old thing or the new link at every moment.
+bool MakeSymlink(const std::string& target, const std::string& link,
+                 std::string* error) {
+  const std::string temp = TempNameBeside(link);
+  if (::symlink(target.c_str(), temp.c_str()) != 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  if (::rename(temp.c_str(), link.c_str()) != 0) {
+    SetError(error, ErrnoText());
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string SelfExecutable() { return RealPath("/proc/self/exe"); }
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string out = resolved;
+  ::free(resolved);
+  return out;
+}
+
+// Renames without replacing; where the file system cannot do that in one
+// step, a hard link and the removal of the old name do the same.
+bool RenameNoReplace(const std::string& from, const std::string& to,
+                     std::string* error) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace platform
