@@ -1,0 +1,555 @@
+// The real console: the 80x25 grid shown on the terminal through ncursesw,
+// keys read as the PC delivered them, and the terminal's mouse. Owns the
+// terminal library's screen, a copy of what the terminal shows, the colour
+// pairs and the mouse state.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/pc_keys.h"
+#include "platform/platform.h"
+#include "platform/real_internal.h"
+
+namespace platform {
+namespace {
+
+// Terminal colour of each PC colour 0-7, by meaning.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                   COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                   COLOR_YELLOW, COLOR_WHITE};
+
+// The [ESC] key alone is told from the start of a sequence within this time.
+constexpr int kEscDelayMs = 25;
+// A terminal that keeps saying "readable" but gives nothing this many times
+// in a row is gone.
+constexpr int kMaxEmptyReads = 3;
+
+struct ConsoleState {
+  SCREEN* screen = nullptr;
+  bool started = false;
+  bool suspended = false;
+  bool utf8 = true;
+  bool colors = false;
+  bool colors16 = false;
+  // What the terminal shows in the grid's place (valid unless a full redraw
+  // is due), and the grid last presented.
+  Cell shown[kRows][kCols];
+  bool shown_valid = false;
+  Grid last;
+  bool have_last = false;
+  bool notice_shown = false;
+  int cursor_state = -1;  // as last given to curs_set
+  // Colour pair of each terminal foreground 0-15 on background 0-7; 0 none.
+  short pair_of[16][8] = {};
+  short next_pair = 1;
+  // Mouse.
+  bool mouse_on = false;
+  MouseReport mouse;
+  int pointer_row = 0;
+  int pointer_col = 0;
+  bool at_exit_registered = false;
+};
+
+ConsoleState state;
+
+bool Active() { return state.started && !state.suspended; }
+
+// Writes a terminfo string (with up to one number) straight to the terminal.
+void SendCapability(const char* name, int param = -1) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  const char* text = param >= 0 ? tiparm(cap, param) : cap;
+  if (text == nullptr) return;
+  size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t put = write(1, text, left);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text += put;
+    left -= static_cast<size_t>(put);
+  }
+}
+
+void SendRaw(const char* text) {
+  ssize_t ignored = write(1, text, std::strlen(text));
+  (void)ignored;
+}
+
+// The colour pair of a terminal foreground on a background, made when first
+// needed; pair 0 (the library's white on black) when the terminal runs out.
+short PairOf(short fg, short bg) {
+  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
+  short& pair = state.pair_of[fg][bg];
+  if (pair == 0 && state.next_pair < COLOR_PAIRS) {
+    if (init_pair(state.next_pair, fg, bg) == OK) pair = state.next_pair++;
+  }
+  return pair;
+}
+
+// Terminal attributes and colour pair of a PC attribute byte: bits 0-3
+// foreground, 4-6 background, 7 blink.
+void LookOf(uint8_t attr, attr_t* attrs, short* pair) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  *attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+  *pair = 0;
+  if (state.colors) {
+    short term_fg = kCursesColor[fg & 7];
+    if (fg >= 8) {
+      if (state.colors16) {
+        term_fg = static_cast<short>(term_fg + 8);
+      } else {
+        *attrs |= A_BOLD;
+      }
+    }
+    *pair = PairOf(term_fg, kCursesColor[bg]);
+  } else {
+    // Choice: a terminal without colours shows a background as reverse
+    // video and a bright foreground as bold.
+    if (bg != 0) *attrs |= A_REVERSE;
+    if (fg >= 8) *attrs |= A_BOLD;
+  }
+}
+
+// The terminal's line-drawing character for a box-drawing glyph 179-218;
+// the terminal has single lines only, so double lines become single.
+chtype AcsOf(uint8_t ch) {
+  switch (ch) {
+    case 179: case 186: return ACS_VLINE;
+    case 196: case 205: return ACS_HLINE;
+    case 180: case 181: case 182: case 185: return ACS_RTEE;
+    case 195: case 198: case 199: case 204: return ACS_LTEE;
+    case 193: case 202: case 207: case 208: return ACS_BTEE;
+    case 194: case 203: case 209: case 210: return ACS_TTEE;
+    case 197: case 206: case 215: case 216: return ACS_PLUS;
+    case 183: case 184: case 187: case 191: return ACS_URCORNER;
+    case 188: case 189: case 190: case 217: return ACS_LRCORNER;
+    case 192: case 200: case 211: case 212: return ACS_LLCORNER;
+    case 201: case 213: case 214: case 218: return ACS_ULCORNER;
+    default: return static_cast<chtype>(Cp437Ascii(ch));
+  }
+}
+
+// Puts one cell into the library's screen (0-based position).
+void DrawCell(int y, int x, const Cell& cell) {
+  attr_t attrs;
+  short pair;
+  LookOf(cell.attr, &attrs, &pair);
+  if (!state.utf8 && Cp437IsLineDrawing(cell.ch)) {
+    mvwaddch(stdscr, y, x, AcsOf(cell.ch) | attrs | static_cast<attr_t>(COLOR_PAIR(pair)));
+    return;
+  }
+  wchar_t text[2] = {L' ', 0};
+  if (cell.ch != 0 && cell.ch != 32 && cell.ch != 255) {
+    text[0] = state.utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
+                         : static_cast<wchar_t>(Cp437Ascii(cell.ch));
+  }
+  cchar_t cc;
+  setcchar(&cc, text, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, y, x, &cc);
+}
+
+void SetCursor(int visibility) {
+  if (state.cursor_state == visibility) return;
+  curs_set(visibility);
+  state.cursor_state = visibility;
+}
+
+// The notice of a terminal too small for the grid, wrapped into the window.
+void ShowTooSmall() {
+  const std::string text = "Please enlarge the window to 80x25 (now " +
+                           std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
+  werase(stdscr);
+  std::vector<std::string> lines;
+  std::string line;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (!word.empty()) {
+      const size_t width = static_cast<size_t>(std::max(COLS, 1));
+      if (line.empty() && word.size() > width) {
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+        continue;
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+        continue;
+      }
+      line += (line.empty() ? "" : " ") + word;
+      word.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  for (int y = 0; y < LINES && y < static_cast<int>(lines.size()); ++y) {
+    mvwaddnstr(stdscr, y, 0, lines[y].c_str(), COLS);
+  }
+  SetCursor(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  state.notice_shown = true;
+  state.shown_valid = false;
+}
+
+// Shows the grid, sending only cells that differ from what is shown; the
+// mouse pointer's cell is shown with its colours inverted.
+void Render(const Grid& grid) {
+  if (LINES < kRows || COLS < kCols) {
+    ShowTooSmall();
+    return;
+  }
+  if (!state.shown_valid) {
+    // A full redraw: whatever the terminal had is cleared first.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      Cell cell = grid.cells[r][c];
+      if (state.pointer_row == r + 1 && state.pointer_col == c + 1) {
+        // Choice: the mouse driver's default text pointer: the colours of
+        // the cell turned over, blink and intensity off.
+        cell.attr = static_cast<uint8_t>((cell.attr & 0x77) ^ 0x77);
+      }
+      if (state.shown_valid && state.shown[r][c] == cell) continue;
+      DrawCell(r, c, cell);
+      state.shown[r][c] = cell;
+    }
+  }
+  state.shown_valid = true;
+  state.notice_shown = false;
+  if (grid.cursor_visible) {
+    wmove(stdscr, std::clamp(grid.cursor_row, 1, kRows) - 1,
+          std::clamp(grid.cursor_col, 1, kCols) - 1);
+    SetCursor(1);
+  } else {
+    SetCursor(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// Mouse reporting as asked: every event and any motion.
+void ApplyMouse() {
+  if (state.mouse_on) {
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);
+    // The library asks for button events only; any-motion tracking is
+    // asked for on top, in the encoding the library chose.
+    SendRaw("\033[?1003h");
+  } else {
+    SendRaw("\033[?1003l");
+    mousemask(0, nullptr);
+  }
+}
+
+// Takes the mouse events the library has decoded into the mouse state.
+void TakeMouseEvent() {
+  MEVENT ev;
+  while (getmouse(&ev) == OK) {
+    const int row = std::clamp(ev.y + 1, 1, kRows);
+    const int col = std::clamp(ev.x + 1, 1, kCols);
+    if (row != state.mouse.row || col != state.mouse.col) {
+      state.mouse.row = row;
+      state.mouse.col = col;
+      state.mouse.moved = true;
+    }
+    const mmask_t b = ev.bstate;
+    if (b & BUTTON1_PRESSED) {
+      state.mouse.left = true;
+      ++state.mouse.left_presses;
+    }
+    if (b & BUTTON1_RELEASED) state.mouse.left = false;
+    if (b & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED)) {
+      state.mouse.left = false;
+      state.mouse.left_presses += (b & BUTTON1_TRIPLE_CLICKED)   ? 3
+                                  : (b & BUTTON1_DOUBLE_CLICKED) ? 2
+                                                                 : 1;
+    }
+    if (b & BUTTON3_PRESSED) {
+      state.mouse.right = true;
+      ++state.mouse.right_presses;
+    }
+    if (b & BUTTON3_RELEASED) state.mouse.right = false;
+    if (b & (BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED)) {
+      state.mouse.right = false;
+      state.mouse.right_presses += (b & BUTTON3_TRIPLE_CLICKED)   ? 3
+                                   : (b & BUTTON3_DOUBLE_CLICKED) ? 2
+                                                                  : 1;
+    }
+    // The library holds one event per KEY_MOUSE; the loop ends here.
+    break;
+  }
+}
+
+// After a resize: the size is taken again and the whole grid redrawn.
+void OnResize() {
+  state.shown_valid = false;
+  if (state.have_last) {
+    Render(state.last);
+  } else if (LINES < kRows || COLS < kCols) {
+    ShowTooSmall();
+  }
+}
+
+[[noreturn]] void TerminalGone() {
+  Fatal("the terminal has gone away");
+}
+
+// Handles what the library returned; true with *key set when it is a key
+// for the program or an event that ends the wait (resize, mouse).
+bool TakeInput(int rc, wint_t wch, Key* key) {
+  if (rc == KEY_CODE_YES) {
+    if (wch == KEY_RESIZE) {
+      OnResize();
+      *key = Key{};
+      return true;
+    }
+    if (wch == KEY_MOUSE) {
+      TakeMouseEvent();
+      *key = Key{};
+      return true;
+    }
+    *key = PcKeyFromTerminal(true, static_cast<uint32_t>(wch));
+  } else {
+    *key = PcKeyFromTerminal(false, static_cast<uint32_t>(wch));
+  }
+  return !key->Empty();
+}
+
+void StopAtExit() { ConsoleStop(); }
+
+// Sets every mode of full-screen mode on the library's screen.
+void SetModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(kEscDelayMs);
+}
+
+}  // namespace
+
+namespace real {
+
+bool ConsoleActive() { return Active(); }
+
+void ConsoleBeep() {
+  beep();
+}
+
+}  // namespace real
+
+bool ConsoleStart(std::string* why) {
+  if (state.started) return true;
+  if (!isatty(0) || !isatty(1)) {
+    if (why) *why = "needs a terminal";
+    return false;
+  }
+  setlocale(LC_ALL, "");
+  // Choice: only the character set of the locale is used; numbers keep the
+  // plain form whatever the locale says.
+  setlocale(LC_NUMERIC, "C");
+  const char* codeset = nl_langinfo(CODESET);
+  state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  if (state.screen == nullptr) {
+    state.screen = newterm(nullptr, stdout, stdin);
+    if (state.screen == nullptr) {
+      const char* term = getenv("TERM");
+      if (why) *why = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+      return false;
+    }
+  }
+  set_term(state.screen);
+  SetModes();
+  state.colors = has_colors();
+  if (state.colors) {
+    start_color();
+    state.colors16 = COLORS >= 16;
+  }
+  state.cursor_state = -1;
+  SetCursor(0);
+  state.started = true;
+  state.suspended = false;
+  state.shown_valid = false;
+  // After the library's own handlers, so that these win.
+  real::InstallEndSignals();
+  if (!state.at_exit_registered) {
+    std::atexit(StopAtExit);
+    state.at_exit_registered = true;
+  }
+  if (state.mouse_on) ApplyMouse();
+  return true;
+}
+
+void ConsoleStop() {
+  if (!state.started) return;
+  if (!state.suspended) {
+    if (state.mouse_on) {
+      SendRaw("\033[?1003l");
+      mousemask(0, nullptr);
+    }
+    keypad(stdscr, FALSE);
+    curs_set(1);
+    endwin();
+  }
+  state.started = false;
+  state.suspended = false;
+  state.cursor_state = -1;
+}
+
+void ConsolePresent(const Grid& grid) {
+  state.last = grid;
+  state.have_last = true;
+  if (!Active()) return;
+  Render(grid);
+}
+
+Key ConsoleReadKey(int timeout_ms) {
+  if (!Active()) return Key{};
+  const int64_t deadline = MonotonicMs() + std::max(timeout_ms, 0);
+  int empty_reads = 0;
+  for (;;) {
+    real::EndIfSignalled();
+    // Keys the library already holds come first (the rest of a sequence,
+    // a second [ESC]).
+    wtimeout(stdscr, 0);
+    wint_t wch = 0;
+    int rc = wget_wch(stdscr, &wch);
+    if (rc != ERR) {
+      empty_reads = 0;
+      Key key;
+      if (TakeInput(rc, wch, &key)) return key;
+      continue;
+    }
+    const int64_t left = deadline - MonotonicMs();
+    struct pollfd fds[2] = {{0, POLLIN, 0}, {real::EndSignalFd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int n = poll(fds, count, static_cast<int>(std::max<int64_t>(left, 0)));
+    if (n < 0) {
+      if (errno == EINTR) continue;  // a signal: resize or an ending signal
+      TerminalGone();
+    }
+    if (n == 0) return Key{};
+    if (count == 2 && (fds[1].revents & POLLIN)) continue;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
+    if (fds[0].revents & POLLIN) {
+      int pending = 0;
+      if (ioctl(0, FIONREAD, &pending) == 0 && pending == 0) TerminalGone();
+      rc = wget_wch(stdscr, &wch);
+      if (rc == ERR) {
+        // Readable but nothing came: the end of the input, or a read error.
+        if (++empty_reads >= kMaxEmptyReads) TerminalGone();
+        continue;
+      }
+      empty_reads = 0;
+      Key key;
+      if (TakeInput(rc, wch, &key)) return key;
+    }
+  }
+}
+
+void ConsoleDiscardInput() {
+  if (!state.started) return;
+  flushinp();
+  tcflush(0, TCIFLUSH);
+}
+
+void ConsoleSuspend() {
+  if (!Active()) return;
+  if (state.mouse_on) {
+    SendRaw("\033[?1003l");
+    mousemask(0, nullptr);
+  }
+  keypad(stdscr, FALSE);
+  curs_set(1);
+  endwin();
+  // Choice: the screen the command finds is the PC's: light grey on black,
+  // cleared, cursor at the top left.
+  SendCapability("sgr0");
+  SendCapability("setaf", COLOR_WHITE);
+  SendCapability("setab", COLOR_BLACK);
+  SendCapability("clear");
+  state.suspended = true;
+  state.cursor_state = -1;
+}
+
+void ConsoleResume() {
+  if (!state.started || !state.suspended) return;
+  SendCapability("sgr0");
+  // Keys typed while the command ran are thrown away.
+  tcflush(0, TCIFLUSH);
+  flushinp();
+  reset_prog_mode();
+  state.suspended = false;
+  SetModes();
+  struct winsize ws {};
+  if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS)) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  if (state.mouse_on) ApplyMouse();
+  state.mouse.left = false;
+  state.mouse.right = false;
+  // The library enters full screen again (alternate screen) on the next
+  // refresh, which draws the whole grid.
+  state.shown_valid = false;
+  clearok(curscr, TRUE);
+}
+
+bool MouseInstalled() {
+  if (!state.started) return false;
+  char* kmous = tigetstr(const_cast<char*>("kmous"));
+  if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != 0) return true;
+  return has_mouse();
+}
+
+void MouseEnable(bool on) {
+  state.mouse_on = on;
+  if (Active()) ApplyMouse();
+}
+
+MouseReport MouseRead() {
+  MouseReport report = state.mouse;
+  state.mouse.moved = false;
+  return report;
+}
+
+int MouseTakePresses(int button) {
+  int& count = button == 0 ? state.mouse.left_presses : state.mouse.right_presses;
+  const int taken = count;
+  count = 0;
+  return taken;
+}
+
+void MouseShowPointer(int row, int col) {
+  if (row == state.pointer_row && (row == 0 || col == state.pointer_col)) return;
+  state.pointer_row = row;
+  state.pointer_col = row == 0 ? 0 : col;
+  if (Active() && state.have_last && !state.notice_shown) Render(state.last);
+}
+
+}  // namespace platform

@@ -1,0 +1,410 @@
+// The real system services: tones and the bell, the machine's equipment,
+// printer ports, commands through /bin/sh, the hand-over on descriptor 3,
+// the signals that end the program, and the ways of ending it.
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/real_internal.h"
+
+namespace platform {
+namespace {
+
+const char* program_name = "talven";
+
+// The self-pipe of the ending signals and the signal that arrived.
+int signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t end_signal = 0;
+
+// The PC's timer clock, which the speaker's period is counted in.
+constexpr long kPitHz = 1193180;
+// The largest hand-over block taken from descriptor 3.
+constexpr long kMaxHandOverBytes = 1 << 20;
+// Descriptors the platform keeps for itself start here, clear of 3.
+constexpr int kFirstPrivateFd = 10;
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Notes an ending signal and wakes the key read; async-signal-safe.
+void OnEndSignal(int sig) {
+  const int saved = errno;
+  if (end_signal == 0) end_signal = sig;
+  if (signal_pipe[1] >= 0) {
+    const char byte = 1;
+    ssize_t ignored = write(signal_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Sleeps ms milliseconds, going on after signals.
+void SleepMs(int ms) {
+  struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// True when the terminal is a Linux virtual console (which has a speaker).
+int VirtualConsoleFd() {
+  for (int fd : {1, 0, 2}) {
+    int mode = 0;
+    if (ioctl(fd, KDGETMODE, &mode) == 0) return fd;
+  }
+  return -1;
+}
+
+// Closes every descriptor from first on (in a child before exec).
+void CloseDescriptorsFrom(int first) {
+#ifdef SYS_close_range
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), UINT_MAX, 0U) == 0) return;
+#endif
+  long max_fd = sysconf(_SC_OPEN_MAX);
+  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
+  for (int fd = first; fd < max_fd; ++fd) close(fd);
+}
+
+// Signal dispositions of the child: everything back to the default.
+void ResetChildSignals() {
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP,
+                  SIGPIPE, SIGCHLD, SIGWINCH, SIGALRM, SIGCONT}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Writes a message on standard error from the child (no stdio there).
+void ChildMessage(const std::string& text) {
+  const std::string line = std::string(program_name) + ": " + text + "\n";
+  ssize_t ignored = write(2, line.data(), line.size());
+  (void)ignored;
+}
+
+// Runs argv (a /bin/sh line) in dir and waits for it. The interrupt, quit
+// and stop keys are ignored here while it runs.
+bool RunShell(const char* const argv[], const std::string& dir,
+              std::string* error) {
+  // A close-on-exec pipe tells the parent when /bin/sh could not be started.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    if (error) *error = ErrnoText(errno);
+    return false;
+  }
+  struct sigaction ignore {}, old_int {}, old_quit {}, old_tstp {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  sigaction(SIGTSTP, &ignore, &old_tstp);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ResetChildSignals();
+    close(report[0]);
+    if (chdir(dir.c_str()) != 0) {
+      ChildMessage("cannot enter " + dir + ": " + ErrnoText(errno));
+      _exit(127);
+    }
+    // The report pipe becomes descriptor 3, the one kept until exec, which
+    // closes it; every other descriptor above 2 is closed now.
+    if (report[1] != 3) {
+      dup2(report[1], 3);
+      fcntl(3, F_SETFD, FD_CLOEXEC);
+    }
+    CloseDescriptorsFrom(4);
+    execv("/bin/sh", const_cast<char* const*>(argv));
+    const int err = errno;
+    ssize_t ignored = write(3, &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+  }
+  const int fork_errno = errno;
+  close(report[1]);
+
+  bool started = pid > 0;
+  if (!started) {
+    if (error) *error = ErrnoText(fork_errno);
+  } else {
+    int exec_errno = 0;
+    ssize_t got;
+    do {
+      got = read(report[0], &exec_errno, sizeof exec_errno);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof exec_errno)) {
+      started = false;
+      if (error) *error = ErrnoText(exec_errno);
+    }
+    // Choice: a command stopped by Ctrl+Z is continued at once, since the
+    // menu shell offers no way back to a stopped job; it and the /bin/sh
+    // around it share the shell's process group, so the group is continued.
+    for (;;) {
+      int status = 0;
+      const pid_t r = waitpid(pid, &status, WUNTRACED);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (WIFSTOPPED(status)) {
+        kill(0, SIGCONT);
+        continue;
+      }
+      break;  // the exit status or the signal that ended it is not used
+    }
+  }
+  close(report[0]);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  sigaction(SIGTSTP, &old_tstp, nullptr);
+  // A hang-up or SIGTERM while the command ran ends the program now.
+  real::EndIfSignalled();
+  return started;
+}
+
+// Number of /dev/ttyS0 .. ttyS6 that have a UART behind them.
+int CountSerialPorts() {
+  int count = 0;
+  for (int n = 0; n <= 6; ++n) {
+    const std::string path = "/dev/ttyS" + std::to_string(n);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct serial_struct info {};
+    if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN) {
+      ++count;
+    }
+    close(fd);
+  }
+  return count;
+}
+
+}  // namespace
+
+namespace real {
+
+void InstallEndSignals() {
+  if (signal_pipe[0] >= 0) return;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    // Kept clear of descriptor 3, which carries the hand-over block.
+    for (int i = 0; i < 2; ++i) {
+      const int moved = fcntl(fds[i], F_DUPFD_CLOEXEC, kFirstPrivateFd);
+      if (moved >= 0) {
+        close(fds[i]);
+        fds[i] = moved;
+      }
+    }
+    signal_pipe[0] = fds[0];
+    signal_pipe[1] = fds[1];
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a wait in progress sees EINTR
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+int EndSignalFd() { return signal_pipe[0]; }
+
+int EndSignal() { return end_signal; }
+
+void EndIfSignalled() {
+  if (end_signal != 0) Exit(128 + end_signal);
+}
+
+}  // namespace real
+
+// A tone on the PC speaker of a virtual console; elsewhere only an error
+// tone sounds, as the terminal bell.
+void Tone(int freq, int ms, bool is_error_tone) {
+  if (freq < 20 || freq > 20000 || ms <= 0) return;
+  const int fd = VirtualConsoleFd();
+  if (fd >= 0) {
+    const unsigned long period = static_cast<unsigned long>(kPitHz / freq);
+    const unsigned long length = static_cast<unsigned long>(ms > 0xFFFF ? 0xFFFF : ms);
+    if (ioctl(fd, KDMKTONE, (length << 16) | period) == 0) {
+      // Choice: wait for the tone as the PC's speaker routine did, so that
+      // tones in a row do not cut each other off.
+      SleepMs(ms);
+      return;
+    }
+  }
+  if (is_error_tone) Bell();
+}
+
+// The terminal bell, in full screen or not.
+void Bell() {
+  if (real::ConsoleActive()) {
+    real::ConsoleBeep();
+    return;
+  }
+  std::fputs("\a", stdout);
+  std::fflush(stdout);
+}
+
+// Memory (capped at the PC's 640 KB), printers and serial ports present.
+Equipment GetEquipment() {
+  Equipment eq;
+  struct sysinfo info {};
+  if (sysinfo(&info) == 0) {
+    const unsigned long long kb =
+        static_cast<unsigned long long>(info.totalram) * info.mem_unit / 1024;
+    eq.memory_kb = kb > 640 ? 640 : static_cast<int>(kb);
+  }
+  for (int n = 0; n <= 2; ++n) {
+    const std::string path = "/dev/lp" + std::to_string(n);
+    if (access(path.c_str(), F_OK) == 0) ++eq.printers;
+  }
+  eq.serial_ports = CountSerialPorts();
+  eq.game_port = 0;
+  return eq;
+}
+
+// LPTn is /dev/lp(n-1), COMn is /dev/ttyS(n-1); opened for writing.
+std::optional<File> OpenPort(const std::string& port, std::string* error) {
+  std::string upper;
+  for (char c : port) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string device;
+  if (upper.size() == 4 && upper.compare(0, 3, "LPT") == 0 && upper[3] >= '1' &&
+      upper[3] <= '3') {
+    device = "/dev/lp" + std::to_string(upper[3] - '1');
+  } else if (upper.size() == 4 && upper.compare(0, 3, "COM") == 0 &&
+             upper[3] >= '1' && upper[3] <= '7') {
+    device = "/dev/ttyS" + std::to_string(upper[3] - '1');
+  } else {
+    if (error) *error = "No such device";
+    return std::nullopt;
+  }
+  // Choice: a port that is not a character device is refused, so that a
+  // missing device never becomes a file of that name.
+  struct stat st {};
+  if (stat(device.c_str(), &st) != 0) {
+    if (error) *error = ErrnoText(errno);
+    return std::nullopt;
+  }
+  if (!S_ISCHR(st.st_mode)) {
+    if (error) *error = "No such device";
+    return std::nullopt;
+  }
+  return File::Open(device, File::Mode::kReadWrite, error);
+}
+
+bool RunCommand(const std::string& line, const std::string& dir,
+                std::string* error) {
+  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+  return RunShell(argv, dir, error);
+}
+
+bool RunScript(const std::string& path, const std::string& dir,
+               std::string* error) {
+  const char* argv[] = {"sh", path.c_str(), nullptr};
+  return RunShell(argv, dir, error);
+}
+
+// Takes the block from descriptor 3 when it is an open regular file.
+std::optional<std::string> TakeHandOverBytes() {
+  struct stat st {};
+  if (fstat(3, &st) != 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  // Choice: a file larger than any block could be is not read into memory.
+  if (S_ISREG(st.st_mode) && st.st_size <= kMaxHandOverBytes) {
+    std::string data;
+    char buf[4096];
+    off_t offset = 0;
+    bool ok = true;
+    for (;;) {
+      const ssize_t got = pread(3, buf, sizeof buf, offset);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      data.append(buf, static_cast<size_t>(got));
+      offset += got;
+      if (offset > kMaxHandOverBytes) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) bytes = std::move(data);
+  }
+  close(3);
+  return bytes;
+}
+
+// Replaces the program by ./program with the block on descriptor 3.
+std::string ChainTo(const std::string& program, const std::string& block_bytes) {
+  const int mem = memfd_create("talven-handover", 0);
+  if (mem < 0) return ErrnoText(errno);
+  size_t done = 0;
+  while (done < block_bytes.size()) {
+    const ssize_t put = write(mem, block_bytes.data() + done, block_bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(mem);
+      return ErrnoText(err);
+    }
+    done += static_cast<size_t>(put);
+  }
+  // Whatever descriptor 3 was is kept aside, to be put back on failure.
+  const int saved = fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd);
+  if (mem != 3) {
+    if (dup2(mem, 3) != 3) {
+      const int err = errno;
+      close(mem);
+      if (saved >= 0) close(saved);
+      return ErrnoText(err);
+    }
+    close(mem);
+  }
+  ConsoleStop();
+  const std::string path = "./" + program;
+  const char* argv[] = {program.c_str(), nullptr};
+  execv(path.c_str(), const_cast<char* const*>(argv));
+  const int err = errno;
+  if (saved >= 0) {
+    dup2(saved, 3);
+    close(saved);
+  } else {
+    close(3);
+  }
+  return ErrnoText(err);
+}
+
+[[noreturn]] void Fatal(const std::string& message) {
+  ConsoleStop();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());
+  std::exit(1);
+}
+
+[[noreturn]] void Exit(int status) {
+  ConsoleStop();
+  std::exit(status);
+}
+
+void SetProgramName(const char* name) {
+  if (name != nullptr) program_name = name;
+}
+
+}  // namespace platform

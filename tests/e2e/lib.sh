@@ -1,0 +1,124 @@
+# End-to-end helpers: run a program in tmux at 80x25 on a socket of its own,
+# send keys, read the screen back and wait for texts. Source it from a test;
+# the server is killed when the test ends.
+set -u
+
+: "${TALVEN_BIN:?TALVEN_BIN must name the build directory}"
+: "${TALVEN_SOURCE_DIR:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+export LANG=C.UTF-8
+export LC_ALL=C.UTF-8
+E2E_TERM=${E2E_TERM:-tmux-256color}
+E2E_SOCKET=""
+E2E_WORK=""
+E2E_FAILED=0
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "FAIL: tmux is not installed" >&2
+  exit 1
+fi
+
+# tmux on this test's socket.
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  if [ -n "$E2E_SOCKET" ]; then
+    tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  fi
+  if [ -n "$E2E_WORK" ] && [ -d "$E2E_WORK" ]; then rm -rf "$E2E_WORK"; fi
+}
+trap e2e_cleanup EXIT
+
+# A scratch directory for the test, removed at the end.
+e2e_workdir() {
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/talven-e2e.XXXXXX")
+  echo "$E2E_WORK"
+}
+
+# e2e_start NAME DIR COMMAND...: runs COMMAND in DIR in a new tmux server at
+# 80x25. When the command ends the pane prints "[exited N]" and stays.
+e2e_start() {
+  local name=$1 dir=$2
+  shift 2
+  e2e_cleanup_server
+  E2E_SOCKET="talven-e2e-$$-$name"
+  local cmd
+  cmd=$(printf '%q ' "$@")
+  e2e_tmux new-session -d -s e2e -x 80 -y 25 \
+    "cd $(printf '%q' "$dir") && printf 'SHELL BEFORE\n'; env TERM=$E2E_TERM LANG=C.UTF-8 LC_ALL=C.UTF-8 $cmd; printf '[exited %d]\n' \$?; exec sleep 100000"
+  e2e_tmux set-option -g status off >/dev/null
+  e2e_tmux set-option -g window-size manual >/dev/null 2>&1 || true
+  e2e_tmux resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+}
+
+e2e_cleanup_server() {
+  if [ -n "$E2E_SOCKET" ]; then
+    tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  fi
+}
+
+# Sends tmux key names (Up, F1, C-c, Escape, BSpace...).
+e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
+# Sends text literally.
+e2e_text() { e2e_tmux send-keys -t e2e -l "$1"; }
+# Sends raw bytes given in hex (e2e_hex 1b 5b 41).
+e2e_hex() { e2e_tmux send-keys -t e2e -H "$@"; }
+
+# The screen as text (glyphs), one line per row.
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+# The screen with colour and attribute escapes.
+e2e_screen_colors() { e2e_tmux capture-pane -p -e -t e2e; }
+# One row (1-based) of the screen.
+e2e_row() { e2e_screen | sed -n "${1}p"; }
+# A value of the pane (alternate_on, cursor_flag, keypad_flag, ...).
+e2e_pane() { e2e_tmux display-message -p -t e2e "#{$1}"; }
+
+# Marks the test failed with a message and the screen.
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "---- screen ----" >&2
+  e2e_screen >&2 || true
+  echo "----------------" >&2
+  E2E_FAILED=1
+}
+
+# e2e_wait TEXT [SECONDS]: waits until the screen holds TEXT (fixed string);
+# fails with the last screen after the timeout (default 5 s).
+e2e_wait() {
+  local text=$1 limit=${2:-5}
+  local tries=$((limit * 20))
+  local i
+  for ((i = 0; i < tries; i++)); do
+    if e2e_screen 2>/dev/null | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "waited ${limit}s for: $text"
+  return 1
+}
+
+# e2e_wait_gone TEXT [SECONDS]: waits until TEXT is no longer on the screen.
+e2e_wait_gone() {
+  local text=$1 limit=${2:-5}
+  local tries=$((limit * 20))
+  local i
+  for ((i = 0; i < tries; i++)); do
+    if ! e2e_screen 2>/dev/null | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  e2e_fail "waited ${limit}s for this to go: $text"
+  return 1
+}
+
+# e2e_expect_eq WHAT GOT WANT
+e2e_expect_eq() {
+  if [ "$2" != "$3" ]; then e2e_fail "$1: got '$2', want '$3'"; fi
+}
+
+# Ends the test: status 1 if anything failed.
+e2e_finish() {
+  if [ "$E2E_FAILED" -ne 0 ]; then
+    echo "e2e: FAILED" >&2
+    exit 1
+  fi
+  echo "e2e: ok"
+  exit 0
+}
