@@ -1,0 +1,213 @@
+// The usage log: record layout, the header, the shell's operations across a
+// run, logging switches, the last record number, failures and two writers
+// at once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/script.h"
+#include "shared/usage_log.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using platform::DateTime;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// The 76 bytes of a record, fields written out by hand.
+std::string Rec(const std::string& user, const std::string& app,
+                const std::string& date, const std::string& start,
+                const std::string& stop) {
+  auto pad = [](std::string t, size_t w) {
+    t.resize(w, ' ');
+    return t;
+  };
+  return pad(user, 20) + pad(app, 32) + pad(date, 8) + pad(start, 8) +
+         pad(stop, 8);
+}
+
+class UsageLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::script::Reset();
+    platform::script::SetNow(DateTime{2026, 3, 7, 9, 5, 1});
+    settings_.system_drive = "C";
+    settings_.system_directory = dir_.SystemDirectory();
+    settings_.logging = 1;
+  }
+  std::string Log() const { return ReadFile(dir_.File("TALVEN.LOG")); }
+
+  testing_support::TempDir dir_;
+  shared::Settings settings_;
+};
+
+TEST_F(UsageLogTest, RecordFieldsCutPaddedAndShortRecords) {
+  shared::LogRecord r{"A USER NAME LONGER THAN TWENTY",
+                      "An application title longer than thirty-two", "03-07-26",
+                      "09:05:01", ""};
+  const std::string bytes = shared::EncodeLogRecord(r);
+  EXPECT_EQ(bytes, "A USER NAME LONGER T"
+                   "An application title longer than"
+                   "03-07-26"
+                   "09:05:01"
+                   "        ");
+  const shared::LogRecord short_one = shared::DecodeLogRecord("ABC");
+  EXPECT_EQ(short_one.user_name, std::string("ABC") + std::string(17, '\0'));
+  EXPECT_EQ(short_one.stop_time, std::string(8, '\0'));
+  EXPECT_EQ(shared::EncodeLogRecord(short_one),
+            std::string("ABC") + std::string(73, '\0'));
+  EXPECT_EQ(shared::DateText(DateTime{2005, 1, 2, 3, 4, 5}), "01-02-05");
+  EXPECT_EQ(shared::TimeText(DateTime{2005, 1, 2, 3, 4, 5}), "03:04:05");
+  EXPECT_EQ(shared::DateText(DateTime{2000, 12, 31, 23, 59, 58}), "12-31-00");
+}
+
+TEST_F(UsageLogTest, FirstStartCreatesHeaderAndZeroRecordTwo) {
+  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", "2", "") +
+                       std::string(76, '\0'));
+}
+
+TEST_F(UsageLogTest, RunOfAnApplicationAndStayAtDos) {
+  shared::CloseLastRecord(settings_);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  const std::string header = Rec("ALICE", "TALVEN", "03-07-26", " 3", "");
+  const std::string zero(76, '\0');
+  EXPECT_EQ(Log(), header + zero +
+                       Rec("ALICE", "Calendar", "03-07-26", "09:05:01", ""));
+
+  platform::script::SetNow(DateTime{2026, 3, 7, 9, 17, 30});
+  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  const std::string run =
+      Rec("ALICE", "Calendar", "03-07-26", "09:05:01", "09:17:30");
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", " 3", "") + zero + run);
+
+  // A stay at DOS on the next day: the record is finished at the next start
+  // and its user named; a second start finds nothing unfinished.
+  platform::script::SetNow(DateTime{2026, 3, 8, 23, 59, 59});
+  shared::WriteStartRecord(settings_, "BOB", "DOS");
+  platform::script::SetNow(DateTime{2026, 3, 9, 0, 0, 5});
+  EXPECT_EQ(shared::CloseLastRecord(settings_), std::optional<std::string>("BOB"));
+  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", " 4", "") + zero + run +
+                       Rec("BOB", "DOS", "03-08-26", "23:59:59", "00:00:05"));
+}
+
+TEST_F(UsageLogTest, ClearLogUserBlanksOnlyTheHeaderUser) {
+  shared::CloseLastRecord(settings_);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  const std::string before = Log();
+  shared::ClearLogUser(settings_);
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", " 3", "") + before.substr(76));
+}
+
+TEST_F(UsageLogTest, LoggingSwitch) {
+  // 0: nothing touches the file; 2: only CloseLastRecord acts.
+  settings_.logging = 0;
+  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  shared::ClearLogUser(settings_);
+  EXPECT_FALSE(platform::IsReadableFile(dir_.File("TALVEN.LOG")));
+
+  settings_.logging = 2;
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  shared::ClearLogUser(settings_);
+  EXPECT_FALSE(platform::IsReadableFile(dir_.File("TALVEN.LOG")));
+  shared::CloseLastRecord(settings_);
+  EXPECT_EQ(Log().size(), 152u);
+}
+
+TEST_F(UsageLogTest, LastRecordNumberWritesNothing) {
+  const std::string full = Rec("X", "TALVEN", "01-01-26", " 32767", "");
+  WriteFile(dir_.File("TALVEN.LOG"), full);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  EXPECT_EQ(Log(), full);
+  const std::string one_less = Rec("X", "TALVEN", "01-01-26", " 32766", "");
+  WriteFile(dir_.File("TALVEN.LOG"), one_less);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  EXPECT_EQ(Log().size(), 32767u * 76u);
+  EXPECT_EQ(Log().substr(0, 76), Rec("ALICE", "TALVEN", "01-01-26", " 32767", ""));
+}
+
+TEST_F(UsageLogTest, FindsLogInAnotherSpellingAndFillsEmptyLog) {
+  WriteFile(dir_.File("talven.log"), "");
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  EXPECT_FALSE(platform::IsReadableFile(dir_.File("TALVEN.LOG")));
+  const std::string log = ReadFile(dir_.File("talven.log"));
+  EXPECT_EQ(log.substr(0, 76), Rec("ALICE", "TALVEN", "03-07-26", " 3", ""));
+  EXPECT_EQ(log.size(), 3u * 76u);
+}
+
+TEST_F(UsageLogTest, CreateLogReplacesThroughATemporaryFile) {
+  shared::CloseLastRecord(settings_);
+  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  platform::script::SetNow(DateTime{2027, 11, 30, 12, 0, 0});
+  std::string error;
+  ASSERT_TRUE(shared::CreateLog(settings_, &error)) << error;
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "11-30-27", "2", ""));
+  // Nothing but the log is left in the directory.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"TALVEN.LOG"});
+
+  shared::Settings missing = settings_;
+  missing.system_directory += "/NOWHERE";
+  EXPECT_FALSE(shared::CreateLog(missing, &error));
+  EXPECT_NE(error.find("NOWHERE\\TALVEN.LOG"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos)
+      << error;
+}
+
+TEST_F(UsageLogTest, FailureEndsTheProgramNamingTheFile) {
+  shared::Settings missing = settings_;
+  missing.system_directory += "/NOWHERE";
+  try {
+    shared::WriteStartRecord(missing, "ALICE", "Calendar");
+    FAIL() << "did not end";
+  } catch (const platform::script::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message.rfind("cannot create C:\\" + missing.system_directory +
+                                    "\\TALVEN.LOG (" + dir_.path() +
+                                    "/NOWHERE/TALVEN.LOG): ",
+                                0),
+              0u)
+        << end.message;
+    EXPECT_NE(end.message.find("No such file or directory"), std::string::npos);
+  }
+}
+
+TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
+  shared::CloseLastRecord(settings_);
+  constexpr int kEach = 150;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  const char* user = child == 0 ? "CHILD" : "PARENT";
+  for (int i = 0; i < kEach; ++i) {
+    shared::WriteStartRecord(settings_, user, "Race");
+  }
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  const std::string log = Log();
+  ASSERT_EQ(log.size(), static_cast<size_t>(2 + 2 * kEach) * 76);
+  EXPECT_EQ(shared::NumberValue(log.substr(60, 8)), 2 + 2 * kEach);
+  int parent_count = 0;
+  int child_count = 0;
+  for (int n = 3; n <= 2 + 2 * kEach; ++n) {
+    const std::string user_field = log.substr(static_cast<size_t>(n - 1) * 76, 20);
+    if (shared::TrimRight(user_field) == "PARENT") ++parent_count;
+    if (shared::TrimRight(user_field) == "CHILD") ++child_count;
+  }
+  EXPECT_EQ(parent_count, kEach);
+  EXPECT_EQ(child_count, kEach);
+}
+
+}  // namespace
