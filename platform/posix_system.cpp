@@ -353,21 +353,38 @@ std::optional<std::string> TakeHandOverBytes() {
 
 // Replaces the program by ./program with the block on descriptor 3.
 std::string ChainTo(const std::string& program, const std::string& block_bytes) {
+  // Whatever descriptor 3 was is kept aside, to be put back on failure.
+  const int saved = fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd);
+  const auto restore_fd3 = [saved] {
+    if (saved >= 0) {
+      dup2(saved, 3);
+      close(saved);
+    } else {
+      close(3);
+    }
+  };
   const int mem = memfd_create("talven-handover", 0);
-  if (mem < 0) return ErrnoText(errno);
+  if (mem < 0) {
+    const int err = errno;
+    if (saved >= 0) close(saved);
+    return ErrnoText(err);
+  }
   size_t done = 0;
   while (done < block_bytes.size()) {
     const ssize_t put = write(mem, block_bytes.data() + done, block_bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      close(mem);
+      if (mem == 3) {
+        restore_fd3();
+      } else {
+        close(mem);
+        if (saved >= 0) close(saved);
+      }
       return ErrnoText(err);
     }
     done += static_cast<size_t>(put);
   }
-  // Whatever descriptor 3 was is kept aside, to be put back on failure.
-  const int saved = fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd);
   if (mem != 3) {
     if (dup2(mem, 3) != 3) {
       const int err = errno;
@@ -382,12 +399,7 @@ std::string ChainTo(const std::string& program, const std::string& block_bytes) 
   const char* argv[] = {program.c_str(), nullptr};
   execv(path.c_str(), const_cast<char* const*>(argv));
   const int err = errno;
-  if (saved >= 0) {
-    dup2(saved, 3);
-    close(saved);
-  } else {
-    close(3);
-  }
+  restore_fd3();
   return ErrnoText(err);
 }
 

@@ -75,9 +75,11 @@ e2e_pane() { e2e_tmux display-message -p -t e2e "#{$1}"; }
 # Marks the test failed with a message and the screen.
 e2e_fail() {
   echo "FAIL: $*" >&2
-  echo "---- screen ----" >&2
-  e2e_screen >&2 || true
-  echo "----------------" >&2
+  if [ -n "$E2E_SOCKET" ]; then
+    echo "---- screen ----" >&2
+    e2e_screen >&2 || true
+    echo "----------------" >&2
+  fi
   E2E_FAILED=1
 }
 

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The real system services without a terminal: the hand-over on descriptor
+# 3 (taken, closed in every case, chained through a memory file), commands
+# that get no descriptor of the program's and start in their directory.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+probe=$TALVEN_BIN/tests/system_probe
+[ -x "$probe" ] || { echo "FAIL: $probe not built" >&2; exit 1; }
+work=$(e2e_workdir)
+cd "$work" || exit 1
+
+# ---- taking the block ------------------------------------------------------
+printf 'TALVEN-HANDOVER 1\nxyz' > block.bin
+e2e_expect_eq "regular file on 3" "$("$probe" take 3<block.bin)" \
+  $'bytes 21: TALVEN-HANDOVER 1\nxyz\nfd3 closed'
+# Read from offset 0 whatever the descriptor's position.
+e2e_expect_eq "file read past its start" \
+  "$( { read -r -n 5 _ <&3; "$probe" take; } 3<block.bin)" \
+  $'bytes 21: TALVEN-HANDOVER 1\nxyz\nfd3 closed'
+e2e_expect_eq "device on 3" "$("$probe" take 3</dev/null)" $'none\nfd3 closed'
+e2e_expect_eq "directory on 3" "$("$probe" take 3<"$work")" $'none\nfd3 closed'
+e2e_expect_eq "pipe on 3" "$(echo hi | "$probe" take 3<&0)" $'none\nfd3 closed'
+e2e_expect_eq "3 closed" "$("$probe" take 3<&-)" $'none\nfd3 closed'
+
+# ---- chaining --------------------------------------------------------------
+printf '#!/bin/sh\necho "args $#"\nexec %q take\n' "$probe" > NEXT.SH
+chmod +x NEXT.SH
+block=$'TALVEN-HANDOVER 1\n4:ABCD\n'
+e2e_expect_eq "chain to a script" "$("$probe" chain NEXT.SH "$block" 3<&-)" \
+  $'args 0\nbytes 25: TALVEN-HANDOVER 1\n4:ABCD\n\nfd3 closed'
+e2e_expect_eq "chain replaces an open 3" \
+  "$("$probe" chain NEXT.SH "$block" 3<block.bin)" \
+  $'args 0\nbytes 25: TALVEN-HANDOVER 1\n4:ABCD\n\nfd3 closed'
+e2e_expect_eq "chain to nothing, 3 closed" \
+  "$("$probe" chain MISSING.EXE "$block" 3<&-)" \
+  $'chain failed: No such file or directory\nfd3 closed'
+e2e_expect_eq "chain to nothing, 3 kept" \
+  "$("$probe" chain MISSING.EXE "$block" 3</dev/null)" \
+  $'chain failed: No such file or directory\nfd3 /dev/null'
+printf 'not a program\n' > PLAIN.TXT
+e2e_expect_eq "chain to a file that is not executable" \
+  "$("$probe" chain PLAIN.TXT "$block" 3<&-)" \
+  $'chain failed: Permission denied\nfd3 closed'
+
+# ---- commands --------------------------------------------------------------
+mkdir -p "$work/sub dir"
+got=$("$probe" run "$work/sub dir" 'pwd; ls /proc/$$/fd | sort -n | tr "\n" " "' 3<block.bin 7</dev/null)
+e2e_expect_eq "command: directory and descriptors" "$got" \
+  "$work/sub dir"$'\n0 1 2 started'
+got=$("$probe" run "$work/none" 'echo ran' 2>&1)
+e2e_expect_eq "command in a missing directory" "$got" \
+  "system_probe: cannot enter $work/none: No such file or directory"$'\nstarted'
+# The program ignores the interrupt and quit signals while it waits; the
+# command gets them at their defaults.
+got=$("$probe" run "$work" 'kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived' 2>&1)
+e2e_expect_eq "interrupt ends the command only" "$got" "started"
+
+e2e_expect_eq "equipment memory" "$("$probe" equipment | cut -d' ' -f1-2)" "memory 640"
+e2e_finish
