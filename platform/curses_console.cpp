@@ -249,6 +249,17 @@ void Render(const Grid& grid) {
   doupdate();
 }
 
+// True when the terminal reports the mouse as xterm does (terminfo kmous).
+bool XtermMouse() {
+  char* kmous = tigetstr(const_cast<char*>("kmous"));
+  return kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != 0;
+}
+
+// Any-motion tracking of an xterm-like terminal on or off.
+void SetAnyMotion(bool on) {
+  if (XtermMouse()) SendRaw(on ? "\033[?1003h" : "\033[?1003l");
+}
+
 // Mouse reporting as asked: every event and any motion.
 void ApplyMouse() {
   if (state.mouse_on) {
@@ -256,9 +267,9 @@ void ApplyMouse() {
     mouseinterval(0);
     // The library asks for button events only; any-motion tracking is
     // asked for on top, in the encoding the library chose.
-    SendRaw("\033[?1003h");
+    SetAnyMotion(true);
   } else {
-    SendRaw("\033[?1003l");
+    SetAnyMotion(false);
     mousemask(0, nullptr);
   }
 }
@@ -409,7 +420,7 @@ void ConsoleStop() {
   if (!state.started) return;
   if (!state.suspended) {
     if (state.mouse_on) {
-      SendRaw("\033[?1003l");
+      SetAnyMotion(false);
       mousemask(0, nullptr);
     }
     keypad(stdscr, FALSE);
@@ -429,7 +440,11 @@ void ConsolePresent(const Grid& grid) {
 }
 
 Key ConsoleReadKey(int timeout_ms) {
-  if (!Active()) return Key{};
+  if (!Active()) {
+    // No terminal to read: the wait still takes its time, so no loop spins.
+    if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+    return Key{};
+  }
   const int64_t deadline = MonotonicMs() + std::max(timeout_ms, 0);
   int empty_reads = 0;
   for (;;) {
@@ -481,7 +496,7 @@ void ConsoleDiscardInput() {
 void ConsoleSuspend() {
   if (!Active()) return;
   if (state.mouse_on) {
-    SendRaw("\033[?1003l");
+    SetAnyMotion(false);
     mousemask(0, nullptr);
   }
   keypad(stdscr, FALSE);
@@ -522,9 +537,7 @@ void ConsoleResume() {
 
 bool MouseInstalled() {
   if (!state.started) return false;
-  char* kmous = tigetstr(const_cast<char*>("kmous"));
-  if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != 0) return true;
-  return has_mouse();
+  return XtermMouse() || has_mouse();
 }
 
 void MouseEnable(bool on) {

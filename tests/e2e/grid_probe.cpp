@@ -1,6 +1,7 @@
 // A test program for the real console: draws a frame, the glyphs of the
 // control codes and some colours, then shows every key it reads as its code
-// and scan code. q ends it; m turns the mouse on or off; x runs a command.
+// and scan code. q ends it; m turns the mouse on or off, p its pointer;
+// x runs a command.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,8 +67,10 @@ int main() {
   Line(s, 6, "KEY none");
   std::vector<std::string> history;
   bool mouse_on = false;
+  bool pointer_on = false;
   for (;;) {
     const platform::MouseReport m = platform::MouseRead();
+    platform::MouseShowPointer(pointer_on ? m.row : 0, m.col);
     Line(s, 8, "MOUSE " + std::to_string(m.row) + " " + std::to_string(m.col) +
                    (m.left ? " L" : " -") + (m.right ? " R" : " -") + " ON " +
                    (mouse_on ? "1" : "0"));
@@ -86,6 +89,7 @@ int main() {
         mouse_on = !mouse_on;
         platform::MouseEnable(mouse_on);
       }
+      if (key.ch == 'p') pointer_on = !pointer_on;
       if (key.ch == 'x') {
         platform::ConsoleSuspend();
         std::string error;
