@@ -350,6 +350,33 @@ bool TakeInput(int rc, wint_t wch, Key* key) {
 
 void StopAtExit() { ConsoleStop(); }
 
+// Choice: the sequences that xterm-like terminals send for the cursor,
+// editing and function keys are known even where the terminal description
+// names others (a TERM that does not quite match the terminal); sequences
+// the description already binds keep their meaning.
+void DefineCommonKeys() {
+  static const struct {
+    const char* seq;
+    int code;
+  } kKeys[] = {
+      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
+      {"\033[F", KEY_END},    {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+      {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
+      {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
+      {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+  };
+  for (const auto& k : kKeys) {
+    if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
+  }
+}
+
 // Sets every mode of full-screen mode on the library's screen.
 void SetModes() {
   raw();
@@ -396,6 +423,7 @@ bool ConsoleStart(std::string* why) {
   }
   set_term(state.screen);
   SetModes();
+  DefineCommonKeys();
   state.colors = has_colors();
   if (state.colors) {
     start_color();

@@ -63,6 +63,26 @@ e2e_text() { e2e_tmux send-keys -t e2e -l "$1"; }
 # Sends raw bytes given in hex (e2e_hex 1b 5b 41).
 e2e_hex() { e2e_tmux send-keys -t e2e -H "$@"; }
 
+# e2e_mouse press|release|move BUTTON COL ROW: a mouse report in the
+# encoding of the terminal type (SGR for xterm, X10 for tmux and screen).
+# BUTTON 0 left, 2 right, 3 none.
+e2e_mouse() {
+  local what=$1 b=$2 col=$3 row=$4
+  [ "$what" = move ] && b=$((b + 32))
+  case $E2E_TERM in
+    xterm*)
+      local end=M
+      [ "$what" = release ] && end=m
+      e2e_text "$(printf '\e[<%d;%d;%d%s' "$b" "$col" "$row" "$end")"
+      ;;
+    *)
+      [ "$what" = release ] && b=3
+      e2e_hex 1b 5b 4d "$(printf '%x' $((32 + b)))" "$(printf '%x' $((32 + col)))" \
+        "$(printf '%x' $((32 + row)))"
+      ;;
+  esac
+}
+
 # The screen as text (glyphs), one line per row.
 e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
 # The screen with colour and attribute escapes.

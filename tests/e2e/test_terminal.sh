@@ -88,30 +88,30 @@ sleep 0.3
 e2e_text "OA"
 e2e_wait "HISTORY 99.0 27.0 79.0 65.0 " 3
 
-# ---- the mouse (the terminal's X10 reports) -------------------------------
+# ---- the mouse ------------------------------------------------------------
 e2e_keys c
 e2e_keys m
 e2e_wait "ON 1"
 e2e_expect_eq "any-motion tracking" "$(e2e_pane mouse_any_flag)" 1
-e2e_hex 1b 5b 4d 20 2a 25        # left button down at column 10, row 5
+e2e_mouse press 0 10 5     # left button down at column 10, row 5
 e2e_wait "MOUSE 5 10 L - ON 1"
-e2e_hex 1b 5b 4d 23 2a 25        # released
+e2e_mouse release 0 10 5   # released
 e2e_wait "MOUSE 5 10 - - ON 1"
 e2e_wait "HISTORY 99.0 109.0 P1.0 "
-e2e_hex 1b 5b 4d 43 34 27        # moved to column 20, row 7, no button
+e2e_mouse move 3 20 7      # moved to column 20, row 7, no button
 e2e_wait "MOUSE 7 20 - - ON 1"
-e2e_hex 1b 5b 4d 22 34 27        # right button down
+e2e_mouse press 2 20 7     # right button down
 e2e_wait "MOUSE 7 20 - R ON 1"
 e2e_wait "HISTORY 99.0 109.0 P1.0 P0.1 "
-e2e_hex 1b 5b 4d 23 34 27
+e2e_mouse release 2 20 7
 e2e_wait "MOUSE 7 20 - - ON 1"
 # The pointer shows as the cell's colours turned over, and follows.
 e2e_keys p
-e2e_hex 1b 5b 4d 43 48 2c        # moved to column 40, row 12
+e2e_mouse move 3 40 12     # moved to column 40, row 12
 e2e_wait "MOUSE 12 40 - - ON 1"
 sleep 0.3
 e2e_expect_eq "pointer cell" "$(e2e_screen_colors | sed -n 12p | grep -o $'\e\\[30m\e\\[47m ' | wc -l)" 1
-e2e_hex 1b 5b 4d 43 49 2d        # to column 41, row 13
+e2e_mouse move 3 41 13     # to column 41, row 13
 e2e_wait "MOUSE 13 41 - - ON 1"
 sleep 0.3
 e2e_expect_eq "pointer left its old cell" \
