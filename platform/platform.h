@@ -125,7 +125,9 @@ std::string LinuxPath(const std::string& dos_path);
 // A file opened by Linux path. Closed when destroyed.
 class File {
  public:
-  enum class Mode { kRead, kReadWrite, kCreate /* truncate or create, rw */ };
+  // kDevice: a character device opened for writing only, without waiting
+  // for a carrier; Write then writes at the device's position.
+  enum class Mode { kRead, kReadWrite, kCreate /* truncate or create, rw */, kDevice };
   File() = default;
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -156,6 +158,7 @@ class File {
  private:
   int fd_ = -1;
   int64_t write_pos_ = 0;
+  bool stream_ = false;
 };
 
 bool IsReadableFile(const std::string& path);  // a directory is not a file

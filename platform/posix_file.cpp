@@ -41,7 +41,7 @@ std::string BaseNameOf(const std::string& path) {
 }  // namespace
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), write_pos_(other.write_pos_) {
+    : fd_(other.fd_), write_pos_(other.write_pos_), stream_(other.stream_) {
   other.fd_ = -1;
   other.write_pos_ = 0;
 }
@@ -51,6 +51,7 @@ File& File::operator=(File&& other) noexcept {
     Close();
     fd_ = other.fd_;
     write_pos_ = other.write_pos_;
+    stream_ = other.stream_;
     other.fd_ = -1;
     other.write_pos_ = 0;
   }
@@ -73,6 +74,9 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
     case Mode::kCreate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
+    case Mode::kDevice:
+      flags |= O_WRONLY | O_NOCTTY | O_NONBLOCK;
+      break;
   }
   int fd;
   do {
@@ -84,6 +88,12 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
   }
   File f;
   f.fd_ = fd;
+  if (mode == Mode::kDevice) {
+    // The open did not wait for a carrier; writes then block as usual.
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    f.stream_ = true;
+  }
   return f;
 }
 
@@ -142,6 +152,20 @@ bool File::WriteAt(int64_t offset, const void* buf, size_t n,
 
 // Writes bytes after what this handle wrote before.
 bool File::Write(const std::string& bytes, std::string* error) {
+  if (stream_) {
+    // Devices cannot seek: plain writes at their own position.
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        SetError(error, ErrnoText());
+        return false;
+      }
+      done += static_cast<size_t>(put);
+    }
+    return true;
+  }
   if (!WriteAt(write_pos_, bytes.data(), bytes.size(), error)) return false;
   write_pos_ += static_cast<int64_t>(bytes.size());
   return true;

@@ -304,7 +304,7 @@ std::optional<File> OpenPort(const std::string& port, std::string* error) {
     if (error) *error = "No such device";
     return std::nullopt;
   }
-  return File::Open(device, File::Mode::kReadWrite, error);
+  return File::Open(device, File::Mode::kDevice, error);
 }
 
 bool RunCommand(const std::string& line, const std::string& dir,
