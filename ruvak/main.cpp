@@ -1,7 +1,5 @@
-// Entry point of ruvak: builds the real platform and starts the program.
-#include <cstdio>
+// Entry point of ruvak: the real platform is linked in; the program logic
+// does the rest.
+#include "ruvak/report.h"
 
-int main() {
-  std::fputs("ruvak: not built yet\n", stderr);
-  return 1;
-}
+int main() { return ruvak::RunReportProgram(); }

@@ -1,0 +1,342 @@
+// The second half of the report run: the report written run by run to the
+// screen (pages that wait for [RETURN]), a text file or a printer port, with
+// page headers, blanked repeats, elapsed times and footers.
+#include <algorithm>
+
+#include "ruvak/elapsed.h"
+#include "ruvak/printer_config.h"
+#include "ruvak/report_run.h"
+#include "shared/usage_log.h"
+
+namespace ruvak {
+namespace {
+
+constexpr int kScreenRowsWithTitle = 19, kScreenRowsWithoutTitle = 21;
+constexpr int kPrinterMargin = 3;
+constexpr int kPrinterFixedLines = 10, kTitleLines = 2;
+constexpr int kMessageRow = 22;
+constexpr size_t kFlushBytes = 1 << 16;
+constexpr char kTimeHeadings[] = "START STOP  TOTAL";
+
+const char* Heading(int16_t key) {
+  if (key == kSortUser) return "USER NAME            ";
+  if (key == kSortApplication) return "APPLICATION NAME                 ";
+  return "DATE     ";
+}
+
+size_t ColumnWidth(int16_t key) {
+  if (key == kSortUser) return shared::kLogUserWidth;
+  if (key == kSortApplication) return shared::kLogAppWidth;
+  return shared::kLogDateWidth;
+}
+
+bool ToFile(const ReportOutput& out) {
+  return out.destination != kOutputScreen;
+}
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' '; });
+}
+
+// Sends the bytes gathered so far to the file; the first failure is kept.
+void Flush(ReportOutput& out) {
+  if (out.pending.empty() || !out.file) return;
+  if (out.error.empty()) {
+    std::string why;
+    if (!out.file->Write(out.pending, &why)) out.error = why.empty() ? "write failed" : why;
+  }
+  out.pending.clear();
+}
+
+// One line of the file or printer, ended with CR LF.
+void Line(ReportOutput& out, const std::string& text) {
+  out.pending += text;
+  out.pending += "\r\n";
+  if (out.pending.size() >= kFlushBytes) Flush(out);
+}
+
+std::string DateText10(const platform::DateTime& t) {
+  const std::string short_date = shared::DateText(t);
+  return short_date.substr(0, 6) + std::to_string(t.year);
+}
+
+// The value of a key column for a record of the run buffer.
+std::string KeyValue(const RunEntry& e, int16_t key) {
+  if (key == kSortUser) return e.user_name;
+  if (key == kSortApplication) return e.application;
+  return DateOfKey(e.date_key);
+}
+
+void PageHeader(ReportState& st, ReportOutput& out, const ReportRun& run) {
+  const shared::Colors& c = st.settings.colors;
+  const std::string& title = st.request.report_title;
+  ++out.page_number;
+  if (ToFile(out)) {
+    for (int i = 0; i < out.margin; ++i) Line(out, "");
+  } else {
+    shared::SetColor(st.screen, c.text, c.background);
+    shared::Cls(st.screen);
+  }
+  const int heading_row = title.empty() ? 1 : 3;
+  if (!title.empty()) {
+    const int x = 40 - static_cast<int>(title.size()) / 2;
+    const std::string line = std::string(static_cast<size_t>(x), ' ') + title;
+    if (ToFile(out)) {
+      Line(out, line);
+      Line(out, "");
+    } else {
+      PrintAt(st, 1, 1, line, c.title);
+    }
+  }
+  const std::string headings = std::string(Heading(run.primary)) +
+                               Heading(run.secondary) + Heading(run.third) +
+                               kTimeHeadings;
+  if (ToFile(out)) {
+    Line(out, headings);
+    Line(out, std::string(80, '='));
+    return;
+  }
+  PrintAt(st, 25, 1, "Page:", c.title);
+  PrintHere(st, SignedNumber(out.page_number), c.text);
+  shared::Locate(st.screen, heading_row, 1);
+  shared::ShowCursor(st.screen, false);
+  PrintHere(st, headings, c.title);
+  std::string rule;
+  for (const int16_t key : {run.primary, run.secondary, run.third}) {
+    rule += std::string(ColumnWidth(key), '\xCD') + "\xD1";
+  }
+  rule += std::string(5, '\xCD') + "\xD1" + std::string(5, '\xCD') + "\xD1" +
+          std::string(5, '\xCD');
+  PrintHere(st, rule, c.frame);
+  shared::SetColor(st.screen, c.text, c.background);
+}
+
+void PageFooter(ReportOutput& out) {
+  Line(out, "");
+  Line(out, FooterLine(out.report_time, out.page_number, platform::Now()));
+  for (int i = 0; i < out.margin; ++i) Line(out, "");
+  out.row_counter = 0;
+}
+
+enum class RowResult { kWritten, kAbort };
+
+RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
+                   const RunEntry& e) {
+  const shared::Colors& c = st.settings.colors;
+  ++out.row_counter;
+  const std::array<std::string, 3> shown =
+      BlankRepeats(out.previous, {KeyValue(e, run.primary),
+                                  KeyValue(e, run.secondary),
+                                  KeyValue(e, run.third)});
+  const std::array<std::string, 3> times = TimeColumns(e.start_time, e.stop_time);
+  if (ToFile(out)) {
+    std::string line;
+    line.reserve(80);
+    for (const std::string& text : shown) line += text + " ";
+    line += times[0] + " " + times[1] + " " + times[2];
+    Line(out, line);
+  } else {
+    for (const std::string& text : shown) {
+      PrintHere(st, text, c.text);
+      PrintHere(st, "\xB3", c.frame);
+    }
+    PrintHere(st, times[0], c.text);
+    PrintHere(st, "\xB3", c.frame);
+    PrintHere(st, times[1], c.text);
+    PrintHere(st, "\xB3", c.frame);
+    PrintHere(st, times[2], c.text);
+  }
+  if (out.row_counter != out.rows_per_page) return RowResult::kWritten;
+
+  out.previous = {};
+  if (ToFile(out)) {
+    PageFooter(out);
+    PageHeader(st, out, run);
+    return RowResult::kWritten;
+  }
+  shared::ShowCursor(st.screen, false);
+  PrintAt(st, 25, 55, "Press ", c.text);
+  PrintHere(st, "[RETURN] ", c.title);
+  PrintHere(st, "to continue", c.text);
+  while (true) {
+    const Key k = GetKey(st);
+    if (IsChar(k, kReturn)) break;
+    if (IsChar(k, kEsc)) return RowResult::kAbort;
+    Error(st);
+  }
+  PageHeader(st, out, run);
+  out.row_counter = 0;
+  return RowResult::kWritten;
+}
+
+// An aborted report: what was written stays, the channel and log close.
+ReportStep EndAborted(ReportOutput& out, ReportRun& run) {
+  Flush(out);
+  out.file.reset();
+  run.log.reset();
+  return ReportStep::MainMenu;
+}
+
+// Opens the file or printer of the request; false with a reason.
+bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
+  const bool titled = !st.request.report_title.empty();
+  std::string why;
+  if (out.destination == kOutputScreen) {
+    shared::ShowCursor(st.screen, false);
+    out.rows_per_page = titled ? kScreenRowsWithTitle : kScreenRowsWithoutTitle;
+    return true;
+  }
+  if (out.destination == kOutputDisk) {
+    const std::string& name = st.request.output_file;
+    out.file = platform::File::Open(platform::LinuxPath(name),
+                                    platform::File::Mode::kCreate, &why);
+    if (!out.file) {
+      *error = "Cannot create " + name + ": " + why;
+      return false;
+    }
+    return true;
+  }
+  PrinterInfo info;
+  if (!ReadPrinterInfo(st.settings, &info, &why)) {
+    ShowMessageRow(st, kMessageRow,
+                   why + "; printing to LPT1 with 66 lines per page");
+  }
+  // Choice: "(none)" names no device, so the report stops with a message
+  // instead of opening anything.
+  if (info.port == kNoPort) {
+    *error = "No printer port is configured (see Printer Configuration)";
+    return false;
+  }
+  out.file = platform::OpenPort(info.port, &why);
+  if (!out.file) {
+    *error = "Cannot open printer port " + info.port + ": " + why;
+    return false;
+  }
+  out.margin = kPrinterMargin;
+  out.rows_per_page =
+      info.lines_per_page - kPrinterFixedLines - (titled ? kTitleLines : 0);
+  return true;
+}
+
+}  // namespace
+
+std::string WholeMinutes(const std::string& time) {
+  if (shared::TrimRight(time).empty()) return time;
+  // Choice: the seconds are dropped, so that the elapsed time is always the
+  // difference of the start and stop shown beside it.
+  return shared::Field(time.substr(0, 5), 5) + ":00";
+}
+
+std::array<std::string, 3> BlankRepeats(std::array<std::string, 3>& previous,
+                                        const std::array<std::string, 3>& values) {
+  std::array<std::string, 3> shown;
+  bool cascade = false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (cascade || values[i] != previous[i]) {
+      previous[i] = values[i];
+      cascade = true;
+      shown[i] = values[i];
+    } else {
+      shown[i] = std::string(values[i].size(), ' ');
+    }
+  }
+  return shown;
+}
+
+std::array<std::string, 3> TimeColumns(const std::string& start_time,
+                                       const std::string& stop_time) {
+  std::string start = WholeMinutes(start_time);
+  std::string stop = WholeMinutes(stop_time);
+  std::string total = ElapsedTime(start, stop);
+  if (IsBlank(start)) {
+    start = " --- ";
+    total = " N/A ";
+  }
+  if (IsBlank(stop)) {
+    stop = " --- ";
+    total = " N/A ";
+  }
+  total = WholeMinutes(total);
+  return {shared::Field(start, 5), shared::Field(stop, 5),
+          shared::Field(total, 5)};
+}
+
+std::string FooterLine(const std::string& report_time, int page,
+                       const platform::DateTime& today) {
+  std::string number = std::to_string(page);
+  // Choice: a page number of three digits or more grows to the left, so the
+  // closing " -" and the date keep their columns.
+  const size_t extra = number.size() > 2 ? number.size() - 2 : 0;
+  if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
+  std::string line = shared::Field(report_time, 36 - extra) + "- " + number + " -";
+  return shared::Field(line, 70) + DateText10(today);
+}
+
+ReportStep ShowRunFailure(ReportState& st, const std::string& text) {
+  const shared::Colors& c = st.settings.colors;
+  ShowMessageRow(st, kMessageRow, text);
+  PrintAt(st, 24, 2, std::string(78, ' '), c.title);
+  PrintAt(st, 24, 31, "[RETURN] - CONTINUE", c.title);
+  shared::ShowCursor(st.screen, false);
+  while (true) {
+    const Key k = GetKey(st);
+    if (IsChar(k, kReturn) || IsChar(k, kEsc)) return ReportStep::MainMenu;
+    Error(st);
+  }
+}
+
+ReportStep WriteReport(ReportState& st, ReportRun& run) {
+  const shared::Colors& c = st.settings.colors;
+  ReportOutput out;
+  out.destination = st.request.output_to;
+  std::string why;
+  // Choice: a file that cannot be created or a port that cannot be opened
+  // is named on the screen; nothing is left open.
+  if (!OpenChannel(st, out, &why)) {
+    run.log.reset();
+    return ShowRunFailure(st, why);
+  }
+  out.report_time = shared::TimeText(platform::Now());
+  PageHeader(st, out, run);
+  while (true) {
+    const NextRunResult next = NextRun(st, run);
+    if (next.abort) return EndAborted(out, run);
+    for (int32_t j = 1; j <= next.count; ++j) {
+      if (EscWaiting(st)) return EndAborted(out, run);
+      if (WriteRow(st, out, run, run.run[run.run_index[j]]) == RowResult::kAbort) {
+        return EndAborted(out, run);
+      }
+      if (!out.error.empty()) break;
+    }
+    if (!out.error.empty() || next.exhausted) break;
+  }
+
+  if (ToFile(out)) {
+    while (out.error.empty() && out.row_counter < out.rows_per_page) {
+      Line(out, "");
+      ++out.row_counter;
+    }
+    PageFooter(out);
+    Flush(out);
+    out.file.reset();
+    run.log.reset();
+    if (!out.error.empty()) {
+      return ShowRunFailure(st, "The report could not be written: " + out.error);
+    }
+    PrintAt(st, 21, run.done_col, "done.", c.title);
+    PrintAt(st, 24, 31, "[RETURN] - CONTINUE", c.title);
+    shared::ShowCursor(st.screen, false);
+  } else {
+    run.log.reset();
+    PrintAt(st, 25, 39, "End of report.  Press ", c.text);
+    PrintHere(st, "[RETURN] ", c.title);
+    PrintHere(st, "to continue", c.text);
+  }
+  while (true) {
+    const Key k = GetKey(st);
+    if (IsChar(k, kReturn) || IsChar(k, kEsc)) return ReportStep::MainMenu;
+    Error(st);
+  }
+}
+
+}  // namespace ruvak

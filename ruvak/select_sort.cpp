@@ -1,0 +1,390 @@
+// The first half of the report run: the request settled, the confirmation
+// screen, the selection of log records by user and date, the first two sort
+// levels into the report order, and the runs of the third level.
+#include <algorithm>
+
+#include "ruvak/report_run.h"
+#include "shared/dos.h"
+#include "shared/usage_log.h"
+
+namespace ruvak {
+namespace {
+
+constexpr int kCountRow = 21;
+constexpr int kCountCol = 24;  // the sign blank; the digits follow
+constexpr int kUserSortWidth = 10, kApplicationSortWidth = 14;
+
+std::string_view UserField(std::string_view rec) {
+  return rec.substr(shared::kLogUserOffset, shared::kLogUserWidth);
+}
+std::string_view ApplicationField(std::string_view rec) {
+  return rec.substr(shared::kLogAppOffset, shared::kLogAppWidth);
+}
+std::string_view DateField(std::string_view rec) {
+  return rec.substr(shared::kLogDateOffset, shared::kLogDateWidth);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+std::string_view Record(const ReportRun& run, int32_t number) {
+  return std::string_view(run.log_bytes)
+      .substr(static_cast<size_t>(number - 1) * shared::kLogRecordSize,
+              shared::kLogRecordSize);
+}
+
+uint8_t Fold(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+// Whole value of a key column: the field itself for run boundaries.
+const std::string& WholeField(const RunEntry& e, int16_t key) {
+  if (key == kSortUser) return e.user_name;
+  if (key == kSortApplication) return e.application;
+  return e.date;
+}
+
+// Value of a key column for the third-level sort.
+const std::string& ThirdValue(const RunEntry& e, int16_t key) {
+  return key == kSortDate ? e.date_key : WholeField(e, key);
+}
+
+RunEntry ReadEntry(const ReportRun& run, int32_t number) {
+  const std::string_view rec = Record(run, number);
+  RunEntry e;
+  e.user_name = std::string(UserField(rec));
+  e.application = std::string(ApplicationField(rec));
+  e.date = std::string(DateField(rec));
+  e.date_key = DateKey(e.date);
+  e.start_time = std::string(
+      rec.substr(shared::kLogStartOffset, shared::kLogStartWidth));
+  e.stop_time =
+      std::string(rec.substr(shared::kLogStopOffset, shared::kLogStopWidth));
+  return e;
+}
+
+// Opens the log and reads it whole; a missing log has no records.
+bool OpenReportLog(const shared::Settings& s, ReportRun* run,
+                   std::string* error) {
+  const std::string dos_path = shared::LogPath(s);
+  if (shared::FileExists(dos_path) == 0) return true;
+  std::string why;
+  auto file = platform::File::Open(platform::LinuxPath(dos_path),
+                                   platform::File::Mode::kRead, &why);
+  if (!file) {
+    *error = "TALVEN.LOG cannot be opened: " + why;
+    return false;
+  }
+  // One read of the whole file: the log is never larger than 32,767 records
+  // of 76 bytes, and the passes then work in memory.
+  const int64_t size = file->Size();
+  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  const long got = bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
+  if (got < 0) {
+    *error = "TALVEN.LOG cannot be read";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  run->record_count =
+      static_cast<int32_t>(bytes.size() / shared::kLogRecordSize);
+  run->log_bytes = std::move(bytes);
+  run->log = std::move(file);
+  return true;
+}
+
+void ShowCount(ReportState& st, int32_t count) {
+  PrintAt(st, kCountRow, kCountCol, SignedNumber(count) + " ",
+          st.settings.colors.text);
+}
+
+int DigitCount(int32_t value) {
+  return static_cast<int>(std::to_string(value).size());
+}
+
+}  // namespace
+
+std::string DateKey(std::string_view text) {
+  const size_t n = text.size();
+  std::string key;
+  key.reserve(6);
+  key.append(n >= 2 ? text.substr(n - 2) : text);
+  key.append(text.substr(0, 2));
+  if (n > 3) key.append(text.substr(3, 2));
+  return key;
+}
+
+std::string DateOfKey(const std::string& key) {
+  auto part = [&](size_t pos) {
+    return pos < key.size() ? key.substr(pos, 2) : std::string();
+  };
+  return part(2) + "-" + part(4) + "-" + part(0);
+}
+
+int CompareKeys(std::string_view a, std::string_view b, int16_t case_flag) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t x = static_cast<uint8_t>(a[i]);
+    uint8_t y = static_cast<uint8_t>(b[i]);
+    if (case_flag == 0) {
+      x = Fold(x);
+      y = Fold(y);
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::vector<int32_t> SortGaps(int32_t count) {
+  std::vector<int32_t> gaps;
+  int32_t gap = count;
+  while (gap > 1) {
+    gap = gap / 3 + 1;
+    gaps.push_back(gap);
+  }
+  return gaps;
+}
+
+void SortIndex(const std::vector<std::string>& keys,
+               std::vector<int32_t>& index, int32_t count, int16_t case_flag) {
+  auto less = [&](int32_t a, int32_t b) {
+    return CompareKeys(keys[a], keys[b], case_flag) < 0;
+  };
+  for (const int32_t gap : SortGaps(count)) {
+    for (int32_t t = gap + 1; t <= count; ++t) {
+      if (!less(index[t], index[t - gap])) continue;
+      const int32_t v = index[t];
+      int32_t k = t - gap;
+      do {
+        index[k + gap] = index[k];
+        k -= gap;
+      } while (k >= 1 && less(v, index[k]));
+      index[k + gap] = v;
+    }
+  }
+}
+
+int16_t ThirdKey(int16_t primary, int16_t secondary) {
+  for (int16_t key = 0; key < 3; ++key) {
+    if (key != primary && key != secondary) return key;
+  }
+  return kSortDate;
+}
+
+void SettleRequest(ReportRequest& r) {
+  if (r.secondary_sort == r.primary_sort) {
+    r.secondary_sort = static_cast<int16_t>((r.primary_sort + 1) % 3);
+  }
+  if (r.from_user > r.to_user) std::swap(r.from_user, r.to_user);
+  if (DateKey(r.from_date) > DateKey(r.to_date)) {
+    std::swap(r.from_date, r.to_date);
+  }
+}
+
+std::string LevelSortKey(std::string_view record, int16_t key) {
+  if (key == kSortUser) {
+    return std::string(UserField(record).substr(0, kUserSortWidth));
+  }
+  if (key == kSortApplication) {
+    return std::string(ApplicationField(record).substr(0, kApplicationSortWidth));
+  }
+  return DateKey(DateField(record));
+}
+
+bool InRanges(std::string_view record, const ReportRequest& r,
+              const std::string& from_key, const std::string& to_key) {
+  const std::string_view user = TrimBlanks(UserField(record));
+  if (user < std::string_view(r.from_user) || user > std::string_view(r.to_user)) {
+    return false;
+  }
+  const std::string key = DateKey(DateField(record));
+  return key >= from_key && key <= to_key;
+}
+
+void DrawConfirmation(ReportState& st) {
+  const shared::Colors& c = st.settings.colors;
+  const ReportRequest& r = st.request;
+  shared::DrawScreenFrame(st.screen, c, "P R I N T   R E P O R T");
+  PrintAt(st, 24, 32, "[ESC] - ABORT/EXIT", c.title);
+  shared::ShowCursor(st.screen, false);
+  const int w = std::max(static_cast<int>(r.report_title.size()) + 20,
+                         static_cast<int>(r.from_user.size() + r.to_user.size()) + 24);
+  const int x = std::min(40 - w / 2, 20);
+  const int inner = 79 - 2 * x;
+  const std::string across(static_cast<size_t>(inner), '\xCD');
+  PrintAt(st, 7, x, "\xC9" + across + "\xBB", c.frame);
+  for (int row = 8; row <= 18; ++row) {
+    PrintAt(st, row, x, "\xBA", c.frame);
+    PrintAt(st, row, 80 - x, "\xBA", c.frame);
+  }
+  PrintAt(st, 19, x, "\xC8" + across + "\xBC", c.frame);
+
+  PrintAt(st, 8, x + 4, "Report Title: ", c.title);
+  PrintHere(st, r.report_title, c.text);
+  PrintAt(st, 10, x + 3, "From USERNAME: ", c.title);
+  PrintHere(st, r.from_user, c.text);
+  PrintHere(st, " to ", c.title);
+  PrintHere(st, r.to_user, c.text);
+  PrintAt(st, 12, x + 7, "From DATE: ", c.title);
+  PrintHere(st, r.from_date, c.text);
+  PrintHere(st, " to ", c.title);
+  PrintHere(st, r.to_date, c.text);
+  PrintAt(st, 14, x + 4, "Primary Sort: ", c.title);
+  PrintHere(st, kOptionLabels[r.primary_sort], c.text);
+  PrintAt(st, 16, x + 2, "Secondary Sort: ", c.title);
+  PrintHere(st, kOptionLabels[r.secondary_sort], c.text);
+  PrintAt(st, 18, x + 7, "Output to: ", c.title);
+  PrintHere(st, kOptionLabels[3 + r.output_to], c.text);
+  PrintAt(st, kCountRow, 10, "Records found: ", c.title);
+  PrintHere(st, "0", c.text);
+}
+
+bool AbortPrompt(ReportState& st) {
+  const shared::Colors& c = st.settings.colors;
+  shared::Locate(st.screen, 24, 2);
+  shared::Print(st.screen, std::string(78, ' '));
+  PrintAt(st, 24, 33, "ABORT (Y/N)?  ", c.title);
+  CursorBack(st);
+  shared::ShowCursor(st.screen, true);
+  const Key k = GetKey(st);
+  Click(st);
+  if (IsChar(k, 'Y') || IsChar(k, 'y')) {
+    PrintHere(st, "YES", c.title);
+    shared::ShowCursor(st.screen, false);
+    return true;
+  }
+  PrintHere(st, "NO", c.title);
+  shared::ShowCursor(st.screen, false);
+  PrintAt(st, 24, 30, "  [ESC] - ABORT/EXIT  ", c.title);
+  return false;
+}
+
+bool EscWaiting(ReportState&) {
+  return IsChar(platform::ConsoleReadKey(0), kEsc);
+}
+
+NextRunResult NextRun(ReportState& st, ReportRun& run) {
+  NextRunResult result;
+  run.run.assign(1, RunEntry{});
+  while (run.next_position <= run.selected) {
+    RunEntry e = ReadEntry(run, run.report_order[run.next_position]);
+    if (EscWaiting(st)) {
+      result.abort = true;
+      return result;
+    }
+    if (run.run.size() > 1) {
+      const RunEntry& first = run.run[1];
+      if (WholeField(e, run.primary) != WholeField(first, run.primary) ||
+          WholeField(e, run.secondary) != WholeField(first, run.secondary)) {
+        break;
+      }
+    }
+    run.run.push_back(std::move(e));
+    ++run.next_position;
+  }
+  const int32_t m = static_cast<int32_t>(run.run.size()) - 1;
+  std::vector<std::string> values(static_cast<size_t>(m) + 1);
+  run.run_index.assign(static_cast<size_t>(m) + 1, 0);
+  for (int32_t e = 1; e <= m; ++e) {
+    values[e] = ThirdValue(run.run[e], run.third);
+    run.run_index[e] = e;
+  }
+  SortIndex(values, run.run_index, m, 0);
+  result.count = m;
+  result.exhausted = run.next_position > run.selected;
+  return result;
+}
+
+// Steps 1 to 5 of the run: settle, confirm, select, sort on two levels; then
+// the output.
+ReportStep RunReport(ReportState& st) {
+  ReportRequest& r = st.request;
+  SettleRequest(r);
+  DrawConfirmation(st);
+  PresentNow(st);
+
+  ReportRun run;
+  run.primary = r.primary_sort;
+  run.secondary = r.secondary_sort;
+  run.third = ThirdKey(run.primary, run.secondary);
+  std::string why;
+  if (!OpenReportLog(st.settings, &run, &why)) return ShowRunFailure(st, why);
+
+  // Choice: the tables grow with the log, so every record in the ranges is
+  // selected and a run may hold any number of records.
+  const std::string from_key = DateKey(r.from_date);
+  const std::string to_key = DateKey(r.to_date);
+  std::vector<std::string> sort_keys(1);
+  std::vector<int32_t> slot_index(1), record_numbers(1);
+  int32_t count = 0;
+  for (int32_t number = 3; number <= run.record_count; ++number) {
+    const std::string_view rec = Record(run, number);
+    if (InRanges(rec, r, from_key, to_key)) {
+      ++count;
+      sort_keys.push_back(LevelSortKey(rec, run.primary));
+      slot_index.push_back(count);
+      record_numbers.push_back(number);
+      ShowCount(st, count);
+      PresentSometimes(st);
+    }
+    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+  }
+  run.selected = count;
+
+  SortIndex(sort_keys, slot_index, count, 0);
+  sort_keys = std::vector<std::string>(1);
+  const shared::Colors& c = st.settings.colors;
+  const int sorting_col = 26 + (count == 0 ? 0 : DigitCount(count));
+  PrintAt(st, kCountRow, sorting_col, "     Sorting... ", c.title);
+  CursorBack(st);
+  shared::ShowCursor(st.screen, true);
+  PresentNow(st);
+
+  // Second level: each group of equal primary keys sorted by the secondary
+  // key into the report order.
+  run.report_order.assign(static_cast<size_t>(count) + 1, 0);
+  std::vector<std::string> group_keys(1);
+  std::vector<int32_t> group_index(1), group_slots(1);
+  std::string group_key;
+  int32_t n = 0;
+  for (int32_t i = 1; i <= count + 1; ++i) {
+    std::string_view rec;
+    std::string key;
+    if (i <= count) {
+      rec = Record(run, record_numbers[slot_index[i]]);
+      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+      key = LevelSortKey(rec, run.primary);
+    }
+    if (n > 0 && (i > count || key != group_key)) {
+      SortIndex(group_keys, group_index, n, 0);
+      for (int32_t j = 1; j <= n; ++j) {
+        run.report_order[i - n - 1 + j] =
+            record_numbers[group_slots[group_index[j]]];
+      }
+      n = 0;
+      group_keys.resize(1);
+      group_index.resize(1);
+      group_slots.resize(1);
+    }
+    if (i > count) break;
+    if (n == 0) group_key = key;
+    ++n;
+    group_keys.push_back(LevelSortKey(rec, run.secondary));
+    group_index.push_back(n);
+    group_slots.push_back(slot_index[i]);
+    PresentSometimes(st);
+  }
+
+  const int done_col = sorting_col + 15;
+  PrintAt(st, kCountRow, done_col, "done.     Printing... ", c.title);
+  CursorBack(st);
+  shared::ShowCursor(st.screen, true);
+  run.done_col = done_col + 21;
+  PresentNow(st);
+  return WriteReport(st, run);
+}
+
+}  // namespace ruvak
