@@ -10,6 +10,8 @@ command -v tmux >/dev/null || missing+=(tmux)
 have_header ncursesw/curses.h || have_header curses.h || missing+=(libncurses-dev)
 have_header gtest/gtest.h || missing+=(libgtest-dev)
 have_header toml++/toml.hpp || missing+=(libtomlplusplus-dev)
+command -v clang++ >/dev/null || missing+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo=""
