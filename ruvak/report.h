@@ -62,6 +62,8 @@ struct ReportState {
   char last_choice = 0;  // letter of the menu item chosen last; 0 at start
   Key last_key;          // the key handled last (a key click is then due)
   int64_t last_present_ms = -1000000;
+  int64_t last_poll_ms = -1000000;  // when a run last asked for a waiting key
+  int polls_skipped = 0;            // questions left out since then
 };
 
 // ---- Start-up and loop (report_menu.cpp) ----------------------------------

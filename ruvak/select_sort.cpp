@@ -13,6 +13,8 @@ namespace {
 constexpr int kCountRow = 21;
 constexpr int kCountCol = 24;  // the sign blank; the digits follow
 constexpr int kUserSortWidth = 10, kApplicationSortWidth = 14;
+constexpr int kPollEveryCalls = 256;
+constexpr int64_t kPollEveryMs = 4;
 
 std::string_view UserField(std::string_view rec) {
   return rec.substr(shared::kLogUserOffset, shared::kLogUserWidth);
@@ -262,7 +264,16 @@ bool AbortPrompt(ReportState& st) {
   return false;
 }
 
-bool EscWaiting(ReportState&) {
+bool EscWaiting(ReportState& st) {
+  // Choice: the terminal is asked at most every few milliseconds (or every
+  // few hundred records), not for every record: each question costs system
+  // calls, and [ESC] still acts at once for the person at the keyboard.
+  const int64_t now = platform::MonotonicMs();
+  if (++st.polls_skipped < kPollEveryCalls && now - st.last_poll_ms < kPollEveryMs) {
+    return false;
+  }
+  st.polls_skipped = 0;
+  st.last_poll_ms = now;
   return IsChar(platform::ConsoleReadKey(0), kEsc);
 }
 
@@ -306,6 +317,7 @@ ReportStep RunReport(ReportState& st) {
   DrawConfirmation(st);
   PresentNow(st);
 
+  st.polls_skipped = kPollEveryCalls;  // the first record asks at once
   ReportRun run;
   run.primary = r.primary_sort;
   run.secondary = r.secondary_sort;
