@@ -132,8 +132,7 @@ int RunReportProgram() {
   }
   std::string why;
   if (!platform::ConsoleStart(&why)) {
-    std::fprintf(stderr, "ruvak needs a terminal%s%s\n",
-                 why.empty() ? "" : ": ", why.c_str());
+    std::fprintf(stderr, "ruvak: %s\n", why.empty() ? "needs a terminal" : why.c_str());
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);

@@ -67,4 +67,17 @@ e2e_expect_eq "next page last row" "$(e2e_row 10 | cut -c1-5)" "U1024"
 e2e_expect_eq "next page ends" "$(e2e_row 11)" ""
 e2e_keys Enter
 e2e_wait "R U V A K" || e2e_finish
+
+# [ESC] hands the block on, unchanged, to ./SETUP.EXE (here a stub).
+rm -f "$site/SETUP.EXE"
+printf '#!/bin/sh\nprintf "STUB SETUP "; tr "\\n" "|" </proc/self/fd/3; echo\n' >"$site/SETUP.EXE"
+chmod +x "$site/SETUP.EXE"
+e2e_keys Escape
+e2e_wait "STUB SETUP" || e2e_finish
+want=$(printf 'STUB SETUP TALVEN-HANDOVER 1|0:|0:|0:|1:C|%d:%s|5:ADMIN|5:admin|1:3|1:0|' \
+  "$((${#site} - 1))" "${site#/}")
+case $(e2e_screen | tr -d '\n') in
+  *"$want"*) ;;
+  *) e2e_fail "block passed on: want $want" ;;
+esac
 e2e_finish

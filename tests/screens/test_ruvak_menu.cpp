@@ -1,6 +1,7 @@
 // The report program's start-up and main menu: the banner without a
 // hand-over, the menu's layout, bar and keys, and the hand-over to setup.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "shared/hand_over.h"
 #include "tests/screens/ruvak_fixture.h"
@@ -146,6 +147,45 @@ TEST(RuvakMenu, ClickOffErrorToneOn) {
   EXPECT_EQ(f.Clicks(), 0);
   EXPECT_EQ(f.ErrorTones(), 1);
   EXPECT_EQ(BarRow(f), 16);
+}
+
+}  // namespace
+}  // namespace ruvak_test
+
+namespace ruvak_test {
+namespace {
+
+struct Rounds {
+  RuvakFixture* f;
+};
+
+void* RunRounds(void* arg) {
+  static_cast<Rounds*>(arg)->f->Run(ruvak::ReportStep::MainMenu);
+  return nullptr;
+}
+
+TEST(RuvakMenu, ScreensReturnToTheLoopInsteadOfNesting) {
+  // A thousand rounds through every screen, a report run included, on a
+  // small stack: screens that called each other would overflow it.
+  RuvakFixture f;
+  testing_support::WriteFile(f.LogFile(), LogBytes({Use("ANN", "EDIT", "12-01-26",
+                                                        "10:00:00", "10:05:00")}));
+  for (int i = 0; i < 1000; ++i) {
+    PushKeys({Ch('a'), Ch(27), Ch('b'), Ch(27), Ch('c'), Ch(27), Ch('n')});
+    PushKeys({Ch('a'), Ch(5)});
+    platform::script::PushWait(1);
+    PushKeys({Ch(13)});
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  Rounds rounds{&f};
+  ASSERT_EQ(pthread_create(&thread, &attr, RunRounds, &rounds), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(platform::script::PendingEvents(), 0u);
+  EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
 }
 
 }  // namespace
