@@ -1,7 +1,21 @@
-// Entry point of talven: builds the real platform and starts the program.
+// Entry point of talven: starts the terminal console and runs the menu
+// shell's step loop in one state record; takes no arguments.
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "talven/shell.h"
 
 int main() {
-  std::fputs("talven: not built yet\n", stderr);
-  return 1;
+  platform::SetProgramName("talven");
+  std::string why;
+  if (!platform::ConsoleStart(&why)) {
+    std::fprintf(stderr, "talven: needs a terminal (%s)\n", why.c_str());
+    return 1;
+  }
+  auto state = std::make_unique<talven::ShellState>();
+  talven::RunShell(*state);
+  platform::ConsoleStop();
+  return 0;
 }

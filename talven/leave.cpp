@@ -1,0 +1,91 @@
+// The three ways out of the menus: log-off ([F1]), the exit to DOS ([F2])
+// with its "DOS" record, and the hand-over to SETUP.EXE ([F3]) with its
+// "Setup" record.
+#include "shared/dos.h"
+#include "shared/usage_log.h"
+#include "talven/shell.h"
+
+namespace talven {
+namespace {
+
+// Puts the signed-on user into the hand-over block.
+void HandUserOver(ShellState& st) {
+  st.hand_over.user_name = st.user.user_name;
+  st.hand_over.password = st.user.password;
+  st.hand_over.access_number = st.user.access_number;
+  st.hand_over.pending_access_number = st.user.pending_access_number;
+}
+
+}  // namespace
+
+// Signs the user off; the key loop then ends and the logo comes back.
+void LogOff(ShellState& st) {
+  ClearTitlePane(st);
+  st.menu.level = 0;
+  st.clock.day_shown.clear();
+  st.user = SignedOnUser{};
+  ShowStatus(st, "");
+  if (st.settings.logging == 1) shared::ClearLogUser(st.settings);
+}
+
+// Leaves to the DOS prompt after the DOS password; true when the program is
+// to end, with the "DOS" record left unfinished.
+bool ExitToDos(ShellState& st) {
+  ShowStatus(st, "EXIT TO DOS");
+  st.menu.status_flag = 2;
+  if (!st.settings.dos_password.empty()) {
+    const bool accepted =
+        AskPassword(st, Purpose::Other, st.settings.dos_password);
+    ClearTitlePane(st);
+    if (!accepted) {
+      RestoreCaption(st);
+      return false;
+    }
+  }
+  shared::Locate(st.screen, 1, 1);
+  shared::ShowCursor(st.screen, true);
+  shared::SetColor(st.screen, 7, 0);
+  if (st.settings.mouse == 1) MouseHide(st);
+  shared::Cls(st.screen);
+  if (!st.settings.dos_exit_command.empty()) {
+    // The command's output stays on the terminal: the shell ends after it
+    // without going back to full screen.
+    platform::ConsoleSuspend();
+    std::string error;
+    platform::RunCommand(st.settings.dos_exit_command, platform::CurrentDir(),
+                         &error);
+  }
+  shared::WriteStartRecord(st.settings, st.user.user_name, "DOS");
+  return true;
+}
+
+// Hands over to SETUP.EXE after the setup password; returns only when the
+// password was refused or SETUP.EXE is missing.
+void GoToSetup(ShellState& st) {
+  ShowStatus(st, "SETUP");
+  st.menu.status_flag = 2;
+  if (!st.settings.setup_password.empty()) {
+    const bool accepted =
+        AskPassword(st, Purpose::Other, st.settings.setup_password);
+    ClearTitlePane(st);
+    if (!accepted) {
+      RestoreCaption(st);
+      return;
+    }
+  }
+  if (shared::FileExists(shared::SystemFile(st.settings, "SETUP.EXE")) == 0) {
+    return;
+  }
+  if (st.settings.mouse == 1) MouseHide(st);
+  const MenuEntry& e = st.entries[static_cast<size_t>(st.menu.selection)];
+  st.hand_over.launch_drive = e.drive;
+  st.hand_over.launch_directory = e.directory;
+  st.hand_over.launch_command = e.command;
+  HandUserOver(st);
+  shared::WriteStartRecord(st.settings, st.user.user_name, "Setup");
+  platform::ConsoleStop();
+  const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
+  platform::Fatal("cannot start SETUP.EXE: " + why);
+}
+
+}  // namespace talven

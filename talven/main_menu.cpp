@@ -1,0 +1,353 @@
+// The main menu and the machinery both menu levels share: loading TALVEN.MAN
+// through the access filter, the layout of the entries, the menu key loop
+// with its moves and dispatch, choosing an entry and the status pane.
+#include "talven/shell.h"
+
+namespace talven {
+namespace {
+
+// One pass of the dispatch: what the key loop does next.
+enum class Phase { Highlight, Wait, Read, Dispatch };
+
+bool MoveForScan(uint8_t scan, Move* move) {
+  switch (scan) {
+    case platform::scan::kUp: *move = Move::Up; return true;
+    case platform::scan::kDown: *move = Move::Down; return true;
+    case platform::scan::kRight: *move = Move::Right; return true;
+    case platform::scan::kLeft: *move = Move::Left; return true;
+    case platform::scan::kHome: *move = Move::Home; return true;
+    case platform::scan::kEnd: *move = Move::End; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// True when the entry's mask has the user's access bit.
+// Choice: a negative access number (possible only in a damaged hand-over
+// block) sees no entry, like one of 120 or more.
+bool EntryVisible(const MenuState& m, const shared::AccessMask& mask) {
+  if (m.access_byte < 0 || m.access_byte >= shared::kAccessMaskSize) {
+    return false;
+  }
+  return (mask[static_cast<size_t>(m.access_byte)] & m.access_bit) != 0;
+}
+
+// The rows and left column of a menu whose last index is n.
+MenuLayout LayoutFor(int n) {
+  MenuLayout layout;
+  if (n < 13) {
+    layout.left_column = 23;
+    layout.first_row = 15 - (n + 1) / 2;
+    layout.last_row = layout.first_row + n;
+  } else {
+    layout.left_column = 4;
+    layout.first_row = 15 - (n + 2) / 4;
+    layout.last_row = layout.first_row + n / 2;
+  }
+  return layout;
+}
+
+// Where the letter of entry i stands: the left column holds 0..n/2.
+void EntryPlace(int i, int n, int* row, int* column) {
+  const MenuLayout layout = LayoutFor(n);
+  const int per_column = layout.last_row - layout.first_row + 1;
+  if (n < 13 || i < per_column) {
+    *row = layout.first_row + i;
+    *column = layout.left_column;
+  } else {
+    *row = layout.first_row + i - per_column;
+    *column = 42;
+  }
+}
+
+// The selection after a move; both directions wrap around.
+int MoveSelection(Move move, int selection, int n) {
+  const int h = n / 2;
+  const bool one_column = n < 13;
+  if (one_column && move == Move::Right) move = Move::Down;
+  if (one_column && move == Move::Left) move = Move::Up;
+  switch (move) {
+    case Move::Up: return selection == 0 ? n : selection - 1;
+    case Move::Down: return selection == n ? 0 : selection + 1;
+    case Move::Home: return 0;
+    case Move::End: return n;
+    case Move::Right: {
+      if (selection == n && n % 2 == 1) return 0;
+      const int next = selection <= h ? selection + h + 1 : selection - h;
+      return next == n + 1 ? 0 : next;
+    }
+    case Move::Left:
+      if (selection == 0 && n % 2 == 1) return n;
+      return selection <= h ? selection + h : selection - h - 1;
+  }
+  return selection;
+}
+
+// Writes a message of at most 41 characters into the status pane.
+void ShowStatus(ShellState& st, const std::string& text) {
+  const int row = st.screen.grid.cursor_row;
+  const int col = st.screen.grid.cursor_col;
+  shared::Locate(st.screen, 6, 38);
+  shared::ShowCursor(st.screen, false);
+  shared::SetColor(st.screen, st.settings.colors.title, st.screen.bg);
+  std::string shown = text.substr(0, 41);
+  shown.resize(41, ' ');
+  shared::Print(st.screen, shown);
+  shared::Locate(st.screen, row, col);
+}
+
+// Shows the user line, works out the access byte and bit, then the menu.
+ShellStep EnterMainMenu(ShellState& st) {
+  if (st.user.user_name != "*") {
+    PutText(st, 24, 49, st.settings.colors.title, "USERNAME: ");
+    // Choice: a longer name (only from a hand-over block) is cut to the 20
+    // cells of the user line so the frame stays whole.
+    std::string name = st.user.user_name.substr(0, 20);
+    name.resize(20, ' ');
+    PutText(st, 24, 59, st.settings.colors.text, name);
+  }
+  ClearTitlePane(st);
+  ClearMenuArea(st);
+  st.menu.level = 1;
+  const int a = st.user.access_number;
+  st.menu.access_byte = a < 0 ? -1 : a / 8;
+  st.menu.access_bit = a < 0 ? 0 : 1 << (a % 8);
+  return ShellStep::ShowMainMenu;
+}
+
+// Shows the main menu and runs its key loop until the user leaves it.
+ShellStep ShowMainMenu(ShellState& st) {
+  MenuState& m = st.menu;
+  ClearTitlePane(st);
+  PutText(st, 6, 3, st.settings.colors.title, kMainMenuCaption);
+  ShowStatus(st, kStatusLine);
+  m.caption = kMainMenuCaption;
+  m.level = 1;
+  LoadMainMenu(st);
+  m.selection = 0;
+  m.previous_bar = 0;
+  if (m.empty) {
+    shared::ShowCursor(st.screen, false);
+    PutText(st, 15, 30, st.settings.colors.title, "This menu is empty.");
+  } else {
+    DrawMenuEntries(st);
+    if (!m.remembered_main.empty()) {
+      bool found = false;
+      for (int i = 0; i <= m.last_index && !found; ++i) {
+        if (st.entries[static_cast<size_t>(i)].title == m.remembered_main) {
+          m.selection = i;
+          found = true;
+        }
+      }
+      if (!found) m.remembered_main.clear();
+    }
+  }
+  m.key = Key{};
+  while (true) {
+    switch (MenuKeyLoop(st)) {
+      case LoopEnd::LogOff: return ShellStep::ShowLogo;
+      case LoopEnd::Exit: return ShellStep::End;
+      case LoopEnd::OwnRights:
+        if (OwnRightsCheck(st)) return ShellStep::EnterMainMenu;
+        // Refused: back into the key loop, the bar drawn again.
+        m.key = Key{};
+        break;
+      case LoopEnd::Chosen:
+        m.caption = st.entries[static_cast<size_t>(m.selection)].title;
+        return ShellStep::ShowSubMenu;
+      case LoopEnd::Escape:
+        m.key = Key{};
+        break;
+    }
+  }
+}
+
+// Fills the entry table from TALVEN.MAN with the entries the user may see.
+void LoadMainMenu(ShellState& st) {
+  MenuState& m = st.menu;
+  int count = 0;
+  RecordFile file =
+      OpenMenuFile(SystemPath(st, "TALVEN.MAN"), shared::kMainRecordSize);
+  shared::ResetKeyPosition(st.key_stream);
+  {
+    std::string bytes;
+    for (int index = 0; ReadRecord(file, index, &bytes); ++index) {
+      // The title decides first: a blank one ends the menu before the
+      // scrambled fields take their key positions.
+      if (TrimBlanks(bytes.substr(0, 32)).empty()) break;
+      const shared::MainMenuRecord r =
+          shared::DecodeMainMenuRecord(st.key_stream, bytes);
+      MenuEntry& e = st.entries[static_cast<size_t>(count)];
+      e.title = r.title;
+      e.access = r.access;
+      e.sub_menu = r.sub_menu;
+      e.password = r.password;
+      if (EntryVisible(m, e.access)) {
+        ++count;
+        if (count == kEntrySlots) break;
+      }
+    }
+  }
+  m.last_index = count - 1;
+  m.empty = count == 0;
+}
+
+// Lays the entries out in one or two columns and draws them.
+void DrawMenuEntries(ShellState& st) {
+  MenuState& m = st.menu;
+  UpdateClock(st);
+  const int n = m.last_index;
+  const MenuLayout layout = LayoutFor(n);
+  m.first_row = layout.first_row;
+  m.last_row = layout.last_row;
+  m.left_column = layout.left_column;
+  for (int i = 0; i <= n; ++i) {
+    MenuEntry& e = st.entries[static_cast<size_t>(i)];
+    int row = 0;
+    int column = 0;
+    EntryPlace(i, n, &row, &column);
+    std::string line(1, static_cast<char>('A' + i));
+    line += ") " + e.title + " ";
+    PutText(st, row, column, st.settings.colors.text, line);
+    e.row = row;
+    e.column = column + 2;
+  }
+}
+
+// Remembers the entry's title and asks its password; true when it may open.
+bool ChooseEntry(ShellState& st) {
+  MenuState& m = st.menu;
+  MenuEntry& e = st.entries[static_cast<size_t>(m.selection)];
+  e.password = TrimBlanks(e.password);
+  if (m.level == 1) {
+    m.remembered_main = e.title;
+  } else {
+    m.remembered_sub = e.title;
+  }
+  if (e.password.empty()) return true;
+  m.status_flag = 2;
+  const bool accepted = AskPassword(st, Purpose::Other, e.password);
+  ClearTitlePane(st);
+  if (accepted) return true;
+  RestoreCaption(st);
+  return false;
+}
+
+// Moves the bar and dispatches keys until one ends the loop.
+LoopEnd MenuKeyLoop(ShellState& st) {
+  MenuState& m = st.menu;
+  const shared::Settings& set = st.settings;
+  Phase phase = Phase::Highlight;
+  while (true) {
+    switch (phase) {
+      case Phase::Highlight: {
+        if (!m.key.Empty()) Click(st);
+        if (m.empty) {
+          phase = Phase::Read;
+          break;
+        }
+        DrawEntryPlain(st, m.previous_bar);
+        if (set.mouse == 1 && m.key.Empty()) MouseHide(st);
+        m.previous_bar = m.selection;
+        DrawEntryBar(st, m.selection);
+        const bool choose = m.letter_flag && set.letter_select == 0;
+        m.letter_flag = false;
+        if (choose && ChooseEntry(st)) return LoopEnd::Chosen;
+        phase = Phase::Wait;
+        break;
+      }
+      case Phase::Wait:
+        UpdateClock(st);
+        phase = Phase::Read;
+        if (set.mouse == 1 && !m.empty) {
+          switch (MenuPointerPass(st)) {
+            case PointerResult::Moved:
+              m.key = Key{};
+              phase = Phase::Highlight;
+              break;
+            case PointerResult::Choose:
+              m.key = Key{};
+              if (ChooseEntry(st)) return LoopEnd::Chosen;
+              phase = Phase::Wait;
+              break;
+            case PointerResult::Escape:
+              m.key = Key{kEscape, 0};
+              return LoopEnd::Escape;
+            case PointerResult::None:
+              break;
+          }
+        } else if (set.mouse == 1 && (MouseButtons(st) & 2) != 0) {
+          m.key = Key{kEscape, 0};
+          phase = Phase::Dispatch;
+        }
+        break;
+      case Phase::Read: {
+        const Key key = PollShellKey(st);
+        if (key.Empty()) {
+          phase = Phase::Wait;
+        } else {
+          m.key = key;
+          phase = Phase::Dispatch;
+        }
+        break;
+      }
+      case Phase::Dispatch: {
+        const Key key = m.key;
+        const bool ext = key.Extended();
+        const int n = m.last_index;
+        phase = Phase::Wait;
+        if (!m.empty || (!ext && key.ch == kEscape)) {
+          if (m.status_flag != 0) {
+            m.status_flag = 0;
+            ShowStatus(st, kStatusLine);
+          }
+          if (!ext && key.ch == kReturn) {
+            if (ChooseEntry(st)) return LoopEnd::Chosen;
+            break;
+          }
+          if (!ext && key.ch == kEscape && m.level != 1) return LoopEnd::Escape;
+          Move move = Move::Up;
+          if (ext && MoveForScan(key.scan, &move)) {
+            m.selection = MoveSelection(move, m.selection, n);
+            phase = Phase::Highlight;
+            break;
+          }
+          if (!ext && key.ch >= 'A' && key.ch <= 'A' + n) {
+            m.selection = key.ch - 'A';
+            m.letter_flag = true;
+            phase = Phase::Highlight;
+            break;
+          }
+          if (!ext && key.ch >= 'a' && key.ch <= 'a' + n) {
+            m.selection = key.ch - 'a';
+            m.letter_flag = true;
+            phase = Phase::Highlight;
+            break;
+          }
+        }
+        if (!ext && key.ch == kCodeF10 && set.sign_on_security == 0 &&
+            st.user.pending_access_number != 0 && m.level == 1) {
+          m.status_flag = 1;
+          return LoopEnd::OwnRights;
+        }
+        if (!ext && key.ch == kCodeF1) {
+          LogOff(st);
+          return LoopEnd::LogOff;
+        }
+        if (!ext && key.ch == kCodeF2) {
+          if (ExitToDos(st)) return LoopEnd::Exit;
+          break;
+        }
+        if (!ext && key.ch == kCodeF3) {
+          GoToSetup(st);
+          break;
+        }
+        ErrorBeep(st);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace talven

@@ -1,0 +1,53 @@
+// The step loop of the menu shell: every screen is a step that returns the
+// next one, so program runs and sign-ons never deepen the stack. Owns the
+// nesting guard of the step functions.
+#include <cassert>
+
+#include "talven/shell.h"
+
+namespace talven {
+namespace {
+
+// Counts the step functions running at once; there is only ever one.
+struct DepthGuard {
+  explicit DepthGuard(ShellState& st) : st_(st) {
+    ++st_.depth;
+    if (st_.depth > st_.max_depth) st_.max_depth = st_.depth;
+    assert(st_.depth == 1);
+  }
+  ~DepthGuard() { --st_.depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  ShellState& st_;
+};
+
+}  // namespace
+
+// Runs one step and returns the step that follows it.
+ShellStep RunStep(ShellState& st, ShellStep step) {
+  DepthGuard guard(st);
+  switch (step) {
+    case ShellStep::StartShell: return StartShell(st);
+    case ShellStep::DrawSignOnScreen: return DrawSignOnScreen(st);
+    case ShellStep::ShowLogo: return ShowLogo(st);
+    case ShellStep::SignOn: return SignOn(st);
+    case ShellStep::EnterMainMenu: return EnterMainMenu(st);
+    case ShellStep::ShowMainMenu: return ShowMainMenu(st);
+    case ShellStep::ShowSubMenu: return ShowSubMenu(st);
+    case ShellStep::SubMenuKeyLoop: return SubMenuKeyLoop(st);
+    case ShellStep::LaunchEntry: return LaunchEntry(st);
+    case ShellStep::End: break;
+  }
+  return ShellStep::End;
+}
+
+// The whole run of the shell in this process.
+void RunShell(ShellState& st) {
+  st.hand_over = shared::TakeHandOver();
+  ShellStep step = ShellStep::StartShell;
+  while (step != ShellStep::End) step = RunStep(st, step);
+}
+
+}  // namespace talven

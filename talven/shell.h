@@ -1,0 +1,249 @@
+// The menu shell: its one state record (screen, settings, key stream,
+// hand-over block, signed-on user, menus, clock, entry table) and the steps
+// and operations of its screens. Each step returns the step that follows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/hand_over.h"
+#include "shared/input.h"
+#include "shared/screen.h"
+#include "shared/settings.h"
+#include "shared/setup_files.h"
+
+namespace talven {
+
+using platform::Key;
+
+inline constexpr int kEntrySlots = 26;
+inline constexpr char kStatusLine[] =
+    "[F1] - LOGOFF   [F2] - DOS   [F3] - SETUP";
+inline constexpr char kMainMenuCaption[] = "Main Menu";
+
+// Codes that the function keys and Ctrl+A..D deliver.
+inline constexpr uint8_t kCodeF10 = 1, kCodeF1 = 2, kCodeF2 = 3, kCodeF3 = 4;
+inline constexpr uint8_t kReturn = 13, kEscape = 27, kBackspace = 8;
+
+// The screens, named after the operations that run them.
+enum class ShellStep {
+  StartShell,
+  DrawSignOnScreen,
+  ShowLogo,
+  SignOn,
+  EnterMainMenu,
+  ShowMainMenu,
+  ShowSubMenu,
+  SubMenuKeyLoop,  // the current sub-menu shown again, its key loop resumed
+  LaunchEntry,
+  End,
+};
+
+// One slot of the entry table, shared by the main menu and the sub-menus.
+struct MenuEntry {
+  std::string title;
+  shared::AccessMask access{};
+  std::string password;
+  int sub_menu = 0;
+  std::string drive;
+  std::string directory;
+  std::string command;
+  int row = 0;
+  int column = 0;
+};
+
+struct SignedOnUser {
+  std::string user_name;
+  std::string password;
+  int16_t access_number = 0;
+  int16_t pending_access_number = 0;
+};
+
+struct MenuState {
+  int last_index = -1;
+  bool empty = true;
+  int selection = 0;
+  int previous_bar = 0;
+  int level = 0;
+  std::string caption;
+  std::string remembered_main;
+  std::string remembered_sub;
+  Key key;
+  bool letter_flag = false;
+  int status_flag = 0;
+  int access_byte = 0;
+  int access_bit = 1;
+  int first_row = 0;
+  int last_row = 0;
+  int left_column = 0;
+};
+
+struct ClockState {
+  std::string day_shown;
+  int second_seen = 0;
+  int idle = 0;
+  int delay = 0;
+};
+
+// What the menu pointer pass keeps from pass to pass, and the driver's
+// show/hide count (0 = visible).
+struct MouseState {
+  int row = 1;
+  int col = 1;
+  int buttons = 0;
+  int hide_count = -1;
+  int pointer_row = 8;  // where the pointer is, as the program sees it
+  int pointer_col = 1;
+};
+
+struct ShellState {
+  shared::Screen screen;
+  shared::Settings settings;
+  shared::KeyStream key_stream;
+  shared::HandOver hand_over;
+  shared::FunctionKeys function_keys;
+  SignedOnUser user;
+  MenuState menu;
+  ClockState clock;
+  MouseState mouse;
+  std::vector<MenuEntry> entries;  // 26 slots; empty while a program runs
+  std::vector<std::string> month_names;
+  shared::CellBuffer screen_buffer;
+  int launch_index = 0;
+  // Nesting of step functions: 1 while one runs; the deepest seen.
+  int depth = 0;
+  int max_depth = 0;
+};
+
+// How the menu key loop ended.
+enum class LoopEnd {
+  Chosen,     // the entry at the selection may open
+  OwnRights,  // code 1 in the main menu
+  LogOff,     // code 2; the user has been logged off
+  Escape,     // a sub-menu left with [ESC] or the right button
+  Exit,       // [F2] accepted: the program ends
+};
+
+enum class Purpose { SignOn = 0, OwnRights = 1, Other = 2 };
+
+// ---- The loop (run_shell.cpp) ---------------------------------------------
+ShellStep RunStep(ShellState& st, ShellStep step);
+// Takes the hand-over block and runs the steps from StartShell to End.
+void RunShell(ShellState& st);
+
+// ---- Start-up (start_shell.cpp) -------------------------------------------
+ShellStep StartShell(ShellState& st);
+void ClearMenuArea(ShellState& st);
+
+// ---- Sign-on screen and clock (sign_on_screen.cpp) ------------------------
+ShellStep DrawSignOnScreen(ShellState& st);
+ShellStep ShowLogo(ShellState& st);
+void UpdateClock(ShellState& st);
+void BlankScreen(ShellState& st);
+// The text of the time field: "##:MM:SS" and " am " or " pm ".
+std::string ClockText(const platform::DateTime& now);
+// The date line: month name, the day with a leading blank, ", ", the year.
+std::string DateLine(const std::vector<std::string>& month_names,
+                     const platform::DateTime& now);
+
+// ---- Login (login.cpp) ------------------------------------------------------
+ShellStep SignOn(ShellState& st);
+void ResumeUser(ShellState& st, const std::string& name);
+bool AskPassword(ShellState& st, Purpose purpose, const std::string& expected);
+bool CheckEntryPassword(ShellState& st, MenuEntry& entry);
+std::string ReadLine(ShellState& st, int row, int col, int length,
+                     bool masked);
+// [F10] in the main menu: the user's own access number after the password.
+// True when the main menu is to be entered afresh.
+bool OwnRightsCheck(ShellState& st);
+
+// ---- Menus (main_menu.cpp, sub_menu.cpp) ----------------------------------
+ShellStep EnterMainMenu(ShellState& st);
+ShellStep ShowMainMenu(ShellState& st);
+void LoadMainMenu(ShellState& st);
+void DrawMenuEntries(ShellState& st);
+LoopEnd MenuKeyLoop(ShellState& st);
+bool ChooseEntry(ShellState& st);
+void ShowStatus(ShellState& st, const std::string& text);
+ShellStep ShowSubMenu(ShellState& st);
+ShellStep SubMenuKeyLoop(ShellState& st);
+void LoadSubMenu(ShellState& st, int sub_menu);
+
+enum class Move { Up, Down, Left, Right, Home, End };
+// The selection after a move in a menu whose last index is n.
+int MoveSelection(Move move, int selection, int n);
+struct MenuLayout {
+  int first_row = 0;
+  int last_row = 0;
+  int left_column = 0;
+};
+MenuLayout LayoutFor(int n);
+// The screen place of entry i in the layout of a menu with last index n.
+void EntryPlace(int i, int n, int* row, int* column);
+// True when an entry with this mask is shown to the user.
+bool EntryVisible(const MenuState& m, const shared::AccessMask& mask);
+
+// ---- Launch (launch.cpp) ---------------------------------------------------
+ShellStep LaunchEntry(ShellState& st);
+// The command part of a specification and its requests.
+struct CommandSpec {
+  std::string command_part;
+  size_t comma = 0;  // 1-based position of the first ",", 0 if none
+  char drive_letter = 0;
+  size_t ampersand = 0;  // 1-based position of the first "&", 0 if none
+  bool drive_ok = true;
+};
+CommandSpec ParseCommand(const std::string& command);
+// Extra text as data for /bin/sh: each run of non-blanks single-quoted.
+std::string QuoteWords(const std::string& text);
+// True when three characters may stand in a batch file name.
+bool PlainNameCharacters(const std::string& three);
+
+// ---- Leaving (leave.cpp) ----------------------------------------------------
+void LogOff(ShellState& st);
+// True when the program is to end; false back in the key loop.
+bool ExitToDos(ShellState& st);
+// Returns only when the hand-over did not happen (back in the key loop).
+void GoToSetup(ShellState& st);
+
+// ---- Shared bits of the screens (shell_common.cpp) -------------------------
+void ErrorBeep(ShellState& st);
+void Click(ShellState& st);
+// Writes text at (row, col) in fg on the background colour.
+void PutText(ShellState& st, int row, int col, int fg, const std::string& text);
+void ClearTitlePane(ShellState& st);
+// The menu caption padded or cut to 32 characters at row 6, column 3.
+void RestoreCaption(ShellState& st);
+// A key read for a polling loop (sleeps briefly in the terminal read).
+Key PollShellKey(ShellState& st);
+std::string TrimBlanks(const std::string& text);
+std::string SystemPath(const ShellState& st, const std::string& name);
+// A menu file read record by record through a buffer of 26 records.
+struct RecordFile {
+  std::optional<platform::File> file;
+  int size = 0;
+  int first = -1;      // index of the first record in the buffer
+  std::string buffer;  // whole records only
+};
+// Opens a menu file for reading; a missing one is created empty. No file
+// when it can be neither opened nor created (the menu is then empty).
+RecordFile OpenMenuFile(const std::string& path, int record_size);
+// Reads record index (from 0); false past the end of the file.
+bool ReadRecord(RecordFile& f, int index, std::string* out);
+// Draws entry i plainly, or under the selection bar.
+void DrawEntryPlain(ShellState& st, int i);
+void DrawEntryBar(ShellState& st, int i);
+
+// ---- Mouse (mouse.cpp) -----------------------------------------------------
+void InitMouse(ShellState& st);
+void MouseShow(ShellState& st);
+void MouseHide(ShellState& st);
+// Buttons held down: bit 0 left, bit 1 right.
+int MouseButtons(ShellState& st);
+void WaitButtonsReleased(ShellState& st, bool clock);
+enum class PointerResult { None, Moved, Choose, Escape };
+PointerResult MenuPointerPass(ShellState& st);
+
+}  // namespace talven

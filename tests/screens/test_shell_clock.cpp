@@ -1,0 +1,89 @@
+// Scripted runs of the clock: the date line, the running time and the
+// screen blanker after the configured idle seconds.
+#include <gtest/gtest.h>
+
+#include "tests/screens/shell_fixture.h"
+
+namespace {
+
+namespace script = platform::script;
+using testing_support::Attr;
+using testing_support::TempDir;
+using testing_support::Text;
+
+class ShellClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::Reset();
+    inst = shell_test::Standard(dir);
+  }
+  TempDir dir;
+  shell_test::Installation inst;
+};
+
+TEST_F(ShellClock, BlanksAfterTheDelayAndTheKeyIsConsumed) {
+  inst.settings.screen_blank_delay = "01:30";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  script::PushWait(89500);
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(run.st->clock.idle, 89);
+
+  script::Reset();
+  shell_test::SignOnAlice();
+  script::PushWait(90500);
+  run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 1, 1, 2), "\x0F ");
+  EXPECT_EQ(Attr(s, 1, 1), 0x9E);  // the title colour blinking
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(Text(s, r, 1, 80), std::string(80, ' '));
+
+  // The key that ends the blanking does not reach the menu.
+  script::Reset();
+  shell_test::SignOnAlice();
+  script::PushWait(90500);
+  script::PushExtended(platform::scan::kDown);
+  run = shell_test::RunShell();
+  EXPECT_EQ(run.st->menu.selection, 0);
+  EXPECT_EQ(run.st->clock.idle, 0);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(Attr(run.st->screen, 14, 25), shell_test::kBarAttr);
+  EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "10:01:30 am ");
+}
+
+TEST_F(ShellClock, BlanksAtTheNamePromptToo) {
+  inst.settings.screen_blank_delay = "00:05";
+  shell_test::Write(dir, inst);
+  script::PushWait(6000);
+  shell_test::Type("A");
+  shell_test::Type("B");
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 14), "USER NAME: B\xDB ");
+}
+
+TEST_F(ShellClock, ZeroDelayNeverBlanks) {
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  script::PushWait(3 * 3600 * 1000);
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(Text(run.st->screen, 24, 35, 12), " 1:00:00 pm ");
+}
+
+TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
+  shell_test::Write(dir, inst);
+  script::SetNow({2026, 9, 30, 23, 59, 58});
+  shell_test::SignOnAlice();
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(Text(run.st->screen, 24, 9, 19), "September 30, 2026\xBA");
+  script::Reset();
+  script::SetNow({2026, 9, 30, 23, 59, 58});
+  shell_test::SignOnAlice();
+  script::PushWait(3000);
+  run = shell_test::RunShell();
+  EXPECT_EQ(Text(run.st->screen, 24, 9, 19), "October 1, 2026   \xBA");
+  EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "12:00:01 am ");
+}
+
+}  // namespace
