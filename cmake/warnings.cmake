@@ -1,4 +1,5 @@
 function(talven_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion
-                         -Wno-sign-conversion)
+                         -Wno-sign-conversion
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
