@@ -116,7 +116,7 @@ TEST(ShellClockText, TwelveHourClockAndDateLine) {
             "September 30, 2027");
 }
 
-TEST(ShellLaunch, CommandSpecifications) {
+TEST(ShellCommandText, CommandSpecifications) {
   struct Case {
     const char* command;
     const char* part;
@@ -145,7 +145,7 @@ TEST(ShellLaunch, CommandSpecifications) {
   }
 }
 
-TEST(ShellLaunch, TypedTextIsQuotedWordByWord) {
+TEST(ShellCommandText, TypedTextIsQuotedWordByWord) {
   struct Case {
     const char* typed;
     const char* quoted;
@@ -165,7 +165,7 @@ TEST(ShellLaunch, TypedTextIsQuotedWordByWord) {
   }
 }
 
-TEST(ShellLaunch, BatchNameCharacters) {
+TEST(ShellCommandText, BatchNameCharacters) {
   EXPECT_TRUE(talven::PlainNameCharacters("001"));
   EXPECT_TRUE(talven::PlainNameCharacters("A_b"));
   EXPECT_FALSE(talven::PlainNameCharacters("/01"));

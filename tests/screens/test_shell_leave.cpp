@@ -1,0 +1,175 @@
+// Scripted runs of the ways out: [F2] to the prompt and back signed on,
+// the DOS password and exit command, [F3] to SETUP.EXE with the block and
+// back from it.
+#include <gtest/gtest.h>
+
+#include "tests/screens/shell_fixture.h"
+
+namespace {
+
+namespace script = platform::script;
+using shell_test::Code;
+using shell_test::TypeLine;
+using testing_support::Attr;
+using testing_support::TempDir;
+using testing_support::Text;
+
+class ShellLeave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::Reset();
+    inst = shell_test::Standard(dir);
+  }
+  shell_test::Run SignedOn(const std::function<void()>& keys) {
+    shell_test::Write(dir, inst);
+    shell_test::SignOnAlice();
+    keys();
+    return shell_test::RunShell();
+  }
+  TempDir dir;
+  shell_test::Installation inst;
+};
+
+TEST_F(ShellLeave, DosAndBackSignedOn) {
+  script::SetNow({2026, 12, 5, 8, 0, 0});
+  shell_test::Run run = SignedOn([] { Code(talven::kCodeF2); });
+  EXPECT_TRUE(run.returned);
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Attr(s, 1, 1), 0x07);
+  EXPECT_TRUE(s.grid.cursor_visible);
+  std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2].application, shared::Field("DOS", 32));
+  EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
+  EXPECT_EQ(log[0].user_name, shared::Field("ALICE", 20));
+
+  // Started again from the prompt: no login, same rights, record closed.
+  script::Reset();
+  script::SetNow({2026, 12, 5, 8, 45, 0});
+  run = shell_test::RunShell();
+  EXPECT_EQ(run.st->user.user_name, "ALICE");
+  EXPECT_EQ(run.st->user.access_number, 3);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+  log = shell_test::LogRecords(dir);
+  EXPECT_EQ(log[2].stop_time, "08:45:00");
+  EXPECT_EQ(log[0].user_name, std::string(20, ' '));
+}
+
+TEST_F(ShellLeave, DosWithoutLoggingAsksForTheNameNextTime) {
+  inst.settings.logging = 0;
+  inst.settings.sign_on_security = 1;
+  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kF2); });
+  EXPECT_TRUE(run.returned);
+  EXPECT_FALSE(platform::IsReadableFile(dir.File("TALVEN.LOG")));
+  script::Reset();
+  run = shell_test::RunShell();
+  EXPECT_EQ(run.st->user.user_name, "");
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 11), "USER NAME: ");
+  EXPECT_EQ(Text(run.st->screen, 8, 4, 13), "LOGO LINE ONE");
+}
+
+TEST_F(ShellLeave, DosPasswordAndExitCommand) {
+  inst.settings.dos_password = "OUT";
+  inst.settings.password_attempts = 2;
+  inst.settings.dos_exit_command = "echo bye";
+  // Two wrong passwords: back in the menu, caption restored.
+  shell_test::Run run = SignedOn([] {
+    Code(talven::kCodeF2);
+    TypeLine("NO");
+    TypeLine("NEVER");
+  });
+  EXPECT_FALSE(run.returned);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 16), "INVALID PASSWORD");
+  EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
+  // One wrong, one right: the exit command runs, then the record.
+  script::Reset();
+  run = SignedOn([] {
+    Code(talven::kCodeF2);
+    TypeLine("NO");
+    TypeLine("OUT");
+  });
+  EXPECT_TRUE(run.returned);
+  const std::vector<std::string>& rec = script::Record();
+  EXPECT_EQ(shell_test::Count(rec, "command " + dir.path() + ": echo bye"), 1);
+  EXPECT_EQ(shell_test::Count(rec, "suspend"), 1);
+  EXPECT_EQ(shell_test::LogRecords(dir).size(), 3u);
+}
+
+TEST_F(ShellLeave, DosPromptShowsInTheStatusPane) {
+  inst.settings.dos_password = "OUT";
+  shell_test::Run run = SignedOn([] { Code(talven::kCodeF2); });
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 12), "EXIT TO DOS ");
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 11), "PASSWORD: \xDB");
+}
+
+TEST_F(ShellLeave, SetupMissingStaysInTheMenu) {
+  shell_test::Run run = SignedOn([] { Code(talven::kCodeF3); });
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.st->menu.level, 1);
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 6), "SETUP ");
+  EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
+  EXPECT_EQ(shell_test::Count(script::Record(), "chain SETUP.EXE"), 0);
+}
+
+TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
+  testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
+  // ALICE gains her own rights, opens Tools, leaves it, and hands over
+  // from a sub-menu entry.
+  TypeLine("ALICE");
+  Code(talven::kCodeF10);
+  TypeLine("SECRET");
+  TypeLine("C");
+  Code(talven::kCodeF3);
+  shell_test::Run run = shell_test::RunShell();
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.message, "chain SETUP.EXE");
+  const std::optional<shared::HandOver> block =
+      shared::DecodeHandOver(script::ChainedBlock());
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(block->user_name, "ALICE");
+  EXPECT_EQ(block->password, "SECRET");
+  EXPECT_EQ(block->access_number, 3);
+  EXPECT_EQ(block->pending_access_number, 0);
+  EXPECT_EQ(block->system_drive, "C");
+  EXPECT_EQ(block->system_directory, dir.SystemDirectory());
+  EXPECT_EQ(block->launch_drive, " ");
+  EXPECT_EQ(block->launch_command, shared::Field("echo backup", 30));
+  std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2].application, shared::Field("Setup", 32));
+  EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
+
+  // SETUP.EXE starts the shell again with the block from another
+  // directory: the same user with the same rights, the record closed.
+  script::Reset();
+  TempDir elsewhere;
+  script::SetHandOverBytes(shared::EncodeHandOver(*block));
+  run = shell_test::RunShell();
+  EXPECT_EQ(platform::CurrentDir(), dir.path());
+  EXPECT_EQ(run.st->user.user_name, "ALICE");
+  EXPECT_EQ(run.st->user.access_number, 3);
+  EXPECT_EQ(run.st->hand_over.user_name, "");
+  EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
+  log = shell_test::LogRecords(dir);
+  EXPECT_NE(log[2].stop_time, std::string(8, ' '));
+}
+
+TEST_F(ShellLeave, SetupPasswordRefused) {
+  testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
+  inst.settings.setup_password = "ADMIN";
+  inst.settings.password_attempts = 1;
+  shell_test::Run run = SignedOn([] {
+    TypeLine("C");
+    Code(talven::kCodeF3);
+    TypeLine("GUESS");
+  });
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Tools" + std::string(27, ' '));
+  EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
+}
+
+}  // namespace
