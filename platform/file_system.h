@@ -1,6 +1,7 @@
 // File-system services beyond the File class that the setup program and the
 // log need: directories, links, the running executable and a rename that
-// never replaces. Implemented with the File class in posix_file.cpp.
+// never replaces (posix_file.cpp); and the setup hub's chain to a program
+// by its path (posix_exec.cpp, scripted in script_exec.cpp).
 #pragma once
 
 #include <string>
@@ -20,5 +21,11 @@ std::string RealPath(const std::string& path);
 // when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to,
                      std::string* error);
+
+// Replaces the program by the executable at path, started in the current
+// directory with block_bytes on descriptor 3, as ChainTo does for
+// ./PROGRAM. Returns only on failure, with the reason; the console has been
+// stopped before.
+std::string ChainToPath(const std::string& path, const std::string& block_bytes);
 
 }  // namespace platform

@@ -1,32 +1,33 @@
-// The ready-made demonstration installation and the command that creates it,
-// "talven-setup init DIR [--force]".
+// The demonstration installation: the shipped example configuration (built
+// into the program), and "talven-setup init DIR [--force]", which writes it
+// as DIR/TALVEN.TOML for DIR and builds the installation from it.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "setup/commands.h"
 #include "setup/install.h"
 
 namespace setup {
 
-inline constexpr size_t kMaxSystemDirectory = 50;
-inline constexpr size_t kMaxEntryDirectory = 30;
+// The text of setup/example.toml.
+extern const char kExampleConfig[];
 
-// The demonstration for a system directory (without its leading "/"): its
-// menus run harmless commands through batch files in that directory.
+// The system directory the example names, and that init replaces.
+inline constexpr char kExampleSystemDirectory[] = "srv/talven";
+
+// The example configuration with the system directory (without its leading
+// "/") put in, and the entries that run in it moved along.
+std::string ExampleConfigFor(const std::string& system_directory);
+
+// The example configuration for a system directory, parsed.
 Config DemoConfig(const std::string& system_directory);
 
-// The logo: the word TALVEN in large letters and a line of welcome.
-std::vector<std::string> DemoLogo();
-
-// "init DIR [--force]": the arguments after the program name. Returns the
-// exit status: 0 done, 1 refused or failed (message on err), 2 bad usage.
+// "init DIR [--force]": the arguments after "init". Returns the exit
+// status: 0 done, 1 refused or failed (message on err), 2 bad usage.
 int RunInit(const std::vector<std::string>& args, std::ostream& out,
             std::ostream& err);
-
-// The whole command line of talven-setup; the exit status.
-int SetupMain(const std::vector<std::string>& args, std::ostream& out,
-              std::ostream& err);
 
 }  // namespace setup

@@ -1,17 +1,53 @@
-// Builds an installation from its description: checks it, encodes every
-// configuration file in memory, then writes each one atomically, the
-// settings file last so that it only appears once the rest is in place.
+// Checks an installation's description against every limit of the file
+// formats, encodes the configuration files in memory and writes them into a
+// system directory so that either all of them change or none does.
 #include "setup/install.h"
+
+#include <filesystem>
+#include <set>
 
 #include "platform/platform.h"
 #include "shared/setup_files.h"
+#include "shared/usage_log.h"
 
 namespace setup {
 namespace {
 
+constexpr size_t kTitleWidth = 32;
 constexpr size_t kInputWidth = 20;
 constexpr size_t kLogoWidth = 72;
+constexpr size_t kSystemTitleWidth = 50;
+constexpr size_t kSystemDirectoryWidth = 50;
+constexpr size_t kDosExitWidth = 50;
+constexpr size_t kEntryDirectoryWidth = 30;
+constexpr size_t kEntryCommandWidth = 30;
+constexpr size_t kBlankDelayWidth = 5;
+constexpr size_t kReservedWidth = 7;
 constexpr int kMaxMenuAccess = 119;
+constexpr int kMaxUserAccess = 255;
+constexpr int kMaxSubMenu = 255;
+
+// Collects problems with their lines.
+struct Checker {
+  std::vector<Problem> problems;
+  void Add(int line, const std::string& field, const std::string& text) {
+    problems.push_back({line, field, text});
+  }
+};
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
 
 // The shell's input takes blanks, digits, punctuation and capital letters
 // (codes 32 to 90) and turns small letters into capitals, so a stored name
@@ -24,127 +60,403 @@ bool Typeable(const std::string& text) {
   return true;
 }
 
-std::string CheckTypeable(const std::string& what, const std::string& text) {
-  if (text.size() > kInputWidth) {
-    return what + " is longer than the 20 characters the prompt takes";
+void CheckWidth(Checker& ck, int line, const std::string& field,
+                const std::string& value, size_t width) {
+  if (value.size() > width) {
+    ck.Add(line, field,
+           "is " + std::to_string(value.size()) + " characters long; the " +
+               "file has room for " + std::to_string(width));
   }
-  if (!Typeable(text)) {
-    return what + " \"" + text +
-           "\" cannot be typed at the prompt, which takes only capitals, "
-           "digits, blanks and punctuation (small letters become capitals)";
-  }
-  return "";
 }
 
-std::string CheckAccess(const std::string& what, const std::vector<int>& access) {
+// A password or name that the prompt must be able to take.
+void CheckTypeable(Checker& ck, int line, const std::string& field,
+                   const std::string& value, bool is_password) {
+  if (value.size() > kInputWidth) {
+    ck.Add(line, field,
+           "is longer than the 20 characters the prompt takes (" +
+               std::to_string(value.size()) + ")");
+  } else if (!Typeable(value)) {
+    ck.Add(line, field,
+           Quote(value) +
+               " cannot be typed at the prompt, which takes only capitals, "
+               "digits, blanks and punctuation (small letters become "
+               "capitals)");
+  } else if (is_password && value == kHiddenPassword) {
+    ck.Add(line, field,
+           "is the placeholder that dump writes for a hidden password; "
+           "write the password itself (dump --show-passwords shows it)");
+  }
+}
+
+void CheckAccess(Checker& ck, int line, const std::string& field,
+                 const std::vector<int>& access) {
   for (int n : access) {
     if (n < 0 || n > kMaxMenuAccess) {
-      return what + ": access number " + std::to_string(n) +
-             " is outside 0 to 119";
+      ck.Add(line, field,
+             "access number " + std::to_string(n) + " is outside 0 to 119");
     }
   }
-  return "";
 }
 
+void CheckTitle(Checker& ck, int line, const std::string& field,
+                const std::string& title) {
+  if (IsBlank(title)) {
+    ck.Add(line, field, "is blank; a blank title ends the menu");
+  } else {
+    CheckWidth(ck, line, field, title, kTitleWidth);
+  }
+}
+
+// A number setting stored as decimal text in width characters.
+void CheckDigits(Checker& ck, int line, const std::string& field, int value,
+                 size_t width) {
+  if (std::to_string(value).size() > width) {
+    ck.Add(line, field,
+           std::to_string(value) + " does not fit in " +
+               std::to_string(width) + (width == 1 ? " digit" : " digits"));
+  }
+}
+
+void CheckSettingsFields(Checker& ck, const Config& c) {
+  const shared::Settings& s = c.settings;
+  auto line = [&](const char* key) { return LineOf(c.settings_lines, key); };
+  auto field = [](const std::string& key) { return "settings." + key; };
+  CheckWidth(ck, line("system_title"), field("system_title"), s.system_title,
+             kSystemTitleWidth);
+  const std::string& drive = s.system_drive;
+  if (drive.size() != 1 ||
+      !((drive[0] >= 'A' && drive[0] <= 'Z') ||
+        (drive[0] >= 'a' && drive[0] <= 'z'))) {
+    ck.Add(line("system_drive"), field("system_drive"),
+           Quote(drive) + " is not one drive letter");
+  }
+  const std::string& dir = s.system_directory;
+  const int dir_line = line("system_directory");
+  if (dir.size() > kSystemDirectoryWidth) {
+    ck.Add(dir_line, field("system_directory"),
+           "the system directory /" + dir + " is too long: " + std::to_string(dir.size()) +
+               " characters without the leading \"/\", at most 50");
+  } else if (dir.find('\\') != std::string::npos) {
+    ck.Add(dir_line, field("system_directory"),
+           "holds a backslash, which the programs read as a separator");
+  } else if (!dir.empty() && (dir.front() == '/' || dir.back() == '/')) {
+    ck.Add(dir_line, field("system_directory"),
+           "is written without a leading or trailing \"/\" (\"srv/talven\" "
+           "for /srv/talven)");
+  } else if (!dir.empty() && dir.back() == ' ') {
+    ck.Add(dir_line, field("system_directory"),
+           "ends in a blank, which the settings file cannot keep");
+  }
+  CheckTypeable(ck, line("setup_password"), field("setup_password"),
+                s.setup_password, true);
+  CheckTypeable(ck, line("dos_password"), field("dos_password"),
+                s.dos_password, true);
+  CheckWidth(ck, line("dos_exit_command"), field("dos_exit_command"),
+             s.dos_exit_command, kDosExitWidth);
+  const struct {
+    const char* key;
+    int value;
+    size_t width;
+  } numbers[] = {
+      {"sign_on_security", s.sign_on_security, 1},
+      {"logging", s.logging, 1},
+      {"mouse", s.mouse, 1},
+      {"password_attempts", s.password_attempts, 4},
+      {"auto_run", s.auto_run, 1},
+      {"letter_select", s.letter_select, 1},
+      {"key_click", s.key_click, 1},
+      {"key_click_frequency", s.key_click_frequency, 4},
+      {"error_tone", s.error_tone, 1},
+      {"error_tone_frequency", s.error_tone_frequency, 4},
+  };
+  for (const auto& n : numbers) {
+    CheckDigits(ck, line(n.key), field(n.key), n.value, n.width);
+  }
+  const struct {
+    const char* key;
+    int value;
+  } colors[] = {
+      {"title", s.colors.title},           {"text", s.colors.text},
+      {"frame", s.colors.frame},           {"bar_background", s.colors.bar_bg},
+      {"bar_foreground", s.colors.bar_fg}, {"background", s.colors.background},
+      {"border", s.colors.border},
+  };
+  for (const auto& col : colors) {
+    const std::string key = std::string("colors.") + col.key;
+    if (col.value < 0 || col.value > 255) {
+      ck.Add(line(key.c_str()), field(key),
+             std::to_string(col.value) + " is not a colour code from 0 to 255");
+    }
+  }
+  CheckWidth(ck, line("screen_blank_delay"), field("screen_blank_delay"),
+             s.screen_blank_delay, kBlankDelayWidth);
+  CheckWidth(ck, line("reserved"), field("reserved"), s.reserved,
+             kReservedWidth);
+}
+
+std::string MainWhat(size_t i, const MainEntry& e) {
+  return "main menu entry " + std::to_string(i + 1) + " (" + Quote(e.title) +
+         ")";
+}
+
+std::string SubWhat(int number, size_t i, const SubEntry& e) {
+  return "sub-menu " + std::to_string(number) + " entry " +
+         std::to_string(i + 1) + " (" + Quote(e.title) + ")";
+}
+
+std::string UserWhat(size_t i, const User& u) {
+  return "user " + std::to_string(i + 1) + " (" + Quote(u.name) + ")";
+}
+
+void CheckMainMenu(Checker& ck, const Config& c) {
+  shared::KeyStream ks;
+  bool stream_known = true;
+  for (size_t i = 0; i < c.main_menu.size(); ++i) {
+    const MainEntry& e = c.main_menu[i];
+    const std::string what = MainWhat(i, e);
+    const size_t before = ck.problems.size();
+    CheckTitle(ck, LineOf(e.lines, "title"), what + ", title", e.title);
+    if (e.sub_menu < 0 || e.sub_menu > kMaxSubMenu) {
+      ck.Add(LineOf(e.lines, "sub_menu"), what + ", sub_menu",
+             "sub-menu number " + std::to_string(e.sub_menu) +
+                 " is outside 0 to 255");
+    }
+    CheckTypeable(ck, LineOf(e.lines, "password"), what + ", password",
+                  e.password, true);
+    CheckAccess(ck, LineOf(e.lines, "access"), what + ", access", e.access);
+    // The key stream runs through the sub-menu byte and the password of
+    // every record before this one.
+    if (ck.problems.size() != before) stream_known = false;
+    shared::KeyStream at_password = ks;
+    shared::SkipKeyPositions(at_password, 1);
+    if (stream_known && shared::ScrambledEndsInBlank(at_password, e.password)) {
+      ck.Add(LineOf(e.lines, "password"), what + ", password",
+             "cannot be stored at this place in the file (its scrambled "
+             "form ends in a blank, which the reader removes); change the "
+             "password or the order of the entries");
+    }
+    shared::SkipKeyPositions(ks, 1 + static_cast<int>(e.password.size()));
+  }
+}
+
+void CheckSubMenus(Checker& ck, const Config& c) {
+  for (const auto& [number, entries] : c.sub_menus) {
+    const auto found = c.sub_menu_lines.find(number);
+    const Lines block_lines = found == c.sub_menu_lines.end() ? Lines{}
+                                                              : found->second;
+    const std::string block = "sub-menu " + std::to_string(number);
+    if (number < 0 || number > kMaxSubMenu) {
+      ck.Add(LineOf(block_lines, "number"), block + ", number",
+             "sub-menu numbers run from 0 to 255");
+    }
+    if (entries.size() > static_cast<size_t>(shared::kSubBlockSize)) {
+      ck.Add(block_lines.item, block,
+             "has " + std::to_string(entries.size()) +
+                 " entries; a sub-menu holds at most 26");
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const SubEntry& e = entries[i];
+      const std::string what = SubWhat(number, i, e);
+      CheckTitle(ck, LineOf(e.lines, "title"), what + ", title", e.title);
+      CheckTypeable(ck, LineOf(e.lines, "password"), what + ", password",
+                    e.password, true);
+      CheckAccess(ck, LineOf(e.lines, "access"), what + ", access", e.access);
+      if (!e.drive.empty() &&
+          !(e.drive.size() == 1 && ((e.drive[0] >= 'A' && e.drive[0] <= 'Z') ||
+                                    (e.drive[0] >= 'a' && e.drive[0] <= 'z') ||
+                                    e.drive[0] == ' '))) {
+        ck.Add(LineOf(e.lines, "drive"), what + ", drive",
+               Quote(e.drive) +
+                   " is not one drive letter (leave it empty for the "
+                   "system drive)");
+      }
+      CheckWidth(ck, LineOf(e.lines, "directory"), what + ", directory",
+                 e.directory, kEntryDirectoryWidth);
+      CheckWidth(ck, LineOf(e.lines, "command"), what + ", command",
+                 e.command, kEntryCommandWidth);
+    }
+  }
+}
+
+void CheckUsers(Checker& ck, const Config& c) {
+  shared::KeyStream ks;
+  bool stream_known = true;
+  for (size_t i = 0; i < c.users.size(); ++i) {
+    const User& u = c.users[i];
+    const std::string what = UserWhat(i, u);
+    const size_t before = ck.problems.size();
+    if (u.name.empty()) {
+      ck.Add(LineOf(u.lines, "name"), what + ", name", "is empty");
+    } else if (u.name.find('"') != std::string::npos) {
+      ck.Add(LineOf(u.lines, "name"), what + ", name",
+             "may not hold a double quote, which ends an item of the user "
+             "file");
+    } else {
+      CheckTypeable(ck, LineOf(u.lines, "name"), what + ", name", u.name,
+                    false);
+    }
+    CheckTypeable(ck, LineOf(u.lines, "password"), what + ", password",
+                  u.password, true);
+    if (u.access_number < 0 || u.access_number > kMaxUserAccess) {
+      ck.Add(LineOf(u.lines, "access_number"), what + ", access_number",
+             std::to_string(u.access_number) + " is outside 0 to 255");
+    }
+    if (ck.problems.size() != before) stream_known = false;
+    if (stream_known) {
+      shared::KeyStream probe = ks;
+      const std::string field =
+          std::string(1, static_cast<char>(255 - u.access_number)) +
+          shared::Descramble(probe, u.password);
+      if (field.find('"') != std::string::npos) {
+        ck.Add(LineOf(u.lines, u.password.empty() ? "access_number"
+                                                  : "password"),
+               what,
+               "this access number and password cannot be stored at this "
+               "place in the user file (the stored form would hold a double "
+               "quote); change the password, the access number or the "
+               "order of the users");
+      }
+    }
+    shared::SkipKeyPositions(ks, static_cast<int>(u.password.size()));
+  }
+}
+
+void CheckLogo(Checker& ck, const Config& c) {
+  if (!c.has_logo) return;
+  const int line = LineOf(c.logo_lines, "text");
+  if (c.logo.size() > static_cast<size_t>(shared::kLogoBlocks)) {
+    ck.Add(line, "logo, text",
+           "has " + std::to_string(c.logo.size()) +
+               " lines; the logo has room for 15 (more than 15 lines)");
+  }
+  for (size_t i = 0; i < c.logo.size(); ++i) {
+    if (c.logo[i].size() > kLogoWidth) {
+      ck.Add(line + (line > 0 ? static_cast<int>(i) + 1 : 0),
+             "logo, line " + std::to_string(i + 1),
+             "is " + std::to_string(c.logo[i].size()) +
+                 " characters long; a logo line has room for 72");
+    }
+  }
+}
+
+void CheckBatchFiles(Checker& ck, const Config& c) {
+  static const char* const kOwnFiles[] = {"TALVEN.SET", "TALVEN.MAN",
+                                          "TALVEN.SUB", "TALVEN.USR",
+                                          "TALVEN.LOG", "TALVEN.PIF",
+                                          "TALVEN.TOML", "LOGO.TXT",
+                                          "SETUP.EXE",  "REPORT.TXT"};
+  std::set<std::string> seen;
+  for (size_t i = 0; i < c.batch_files.size(); ++i) {
+    const BatchFile& b = c.batch_files[i];
+    const std::string what =
+        "batch file " + std::to_string(i + 1) + " (" + Quote(b.name) + ")";
+    const int line = LineOf(b.lines, "name");
+    const std::string upper = Upper(b.name);
+    bool own = false;
+    for (const char* name : kOwnFiles) own = own || upper == name;
+    if (own) {
+      ck.Add(line, what + ", name",
+             "batch file name " + Quote(b.name) +
+                 " is one of the system's own files");
+    } else if (upper.size() != 12 || upper.compare(0, 5, "START") != 0 ||
+               upper.compare(8, 4, ".BAT") != 0 ||
+               b.name.find_first_of(std::string("/\\\0 ", 4)) !=
+                   std::string::npos) {
+      ck.Add(line, what + ", name",
+             "batch file name " + Quote(b.name) +
+                 " is not a plain file name of the form STARTxxx.BAT (the "
+                 "shell runs START and the last three characters of a "
+                 "\"Startup-Sequence\" command)");
+    } else if (!seen.insert(upper).second) {
+      ck.Add(line, what + ", name", "is given twice");
+    }
+  }
+}
+
+// The mask with the bit of every access number of the list set.
 shared::AccessMask MaskOf(const std::vector<int>& access) {
   shared::AccessMask mask{};
   for (int n : access) shared::AllowAccess(mask, n);
   return mask;
 }
 
-// Folds ASCII letters to capitals, for comparing DOS names.
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string CheckBatchName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\") != std::string::npos ||
-      name.find('\0') != std::string::npos) {
-    return "batch file name \"" + name + "\" is not a plain file name";
-  }
-  static const char* const kOwnFiles[] = {"TALVEN.SET", "TALVEN.MAN",
-                                          "TALVEN.SUB", "TALVEN.USR",
-                                          "TALVEN.LOG", "TALVEN.PIF",
-                                          "LOGO.TXT",   "SETUP.EXE"};
-  for (const char* own : kOwnFiles) {
-    if (Upper(name) == own) {
-      return "batch file name \"" + name + "\" is one of the system's own files";
-    }
-  }
-  return "";
-}
-
-// The path of name in dir, in whatever spelling of it already exists.
-std::string PathIn(const std::string& dir, const std::string& name) {
-  return platform::LinuxPath(dir + "/" + name);
-}
-
 }  // namespace
 
-std::string CheckConfig(const Config& config) {
-  std::string problem = shared::CheckSettings(config.settings);
-  if (!problem.empty()) return problem;
-  if ((problem = CheckTypeable("setup password",
-                               config.settings.setup_password)) != "" ||
-      (problem = CheckTypeable("DOS password", config.settings.dos_password)) !=
-          "") {
-    return problem;
-  }
-  for (const MainEntry& e : config.main_menu) {
-    const std::string what = "main menu entry \"" + e.title + "\"";
-    if (e.sub_menu < 0 || e.sub_menu > 255) {
-      return what + ": sub-menu number " + std::to_string(e.sub_menu) +
-             " is outside 0 to 255";
+int LineOf(const Lines& lines, const std::string& field) {
+  const auto found = lines.fields.find(field);
+  return found == lines.fields.end() ? lines.item : found->second;
+}
+
+std::string ProblemText(const Problem& p) {
+  std::string out;
+  if (p.line > 0) out += std::to_string(p.line) + ": ";
+  if (!p.field.empty()) out += p.field + ": ";
+  return out + p.text;
+}
+
+std::vector<Problem> ConfigProblems(const Config& config) {
+  Checker ck;
+  CheckSettingsFields(ck, config);
+  CheckMainMenu(ck, config);
+  CheckSubMenus(ck, config);
+  CheckUsers(ck, config);
+  CheckLogo(ck, config);
+  CheckBatchFiles(ck, config);
+  return ck.problems;
+}
+
+std::vector<Problem> ConfigWarnings(const Config& config) {
+  Checker ck;
+  std::set<int> opened;
+  for (size_t i = 0; i < config.main_menu.size(); ++i) {
+    const MainEntry& e = config.main_menu[i];
+    opened.insert(e.sub_menu);
+    if (e.access.empty()) {
+      ck.Add(LineOf(e.lines, "access"), MainWhat(i, e) + ", access",
+             "no access number sees this entry");
     }
-    if ((problem = CheckAccess(what, e.access)) != "" ||
-        (problem = CheckTypeable(what + ": password", e.password)) != "") {
-      return problem;
+    const auto block = config.sub_menus.find(e.sub_menu);
+    if (block == config.sub_menus.end() || block->second.empty()) {
+      ck.Add(LineOf(e.lines, "sub_menu"), MainWhat(i, e) + ", sub_menu",
+             "opens sub-menu " + std::to_string(e.sub_menu) +
+                 ", which has no entries");
     }
   }
   for (const auto& [number, entries] : config.sub_menus) {
-    for (const SubEntry& e : entries) {
-      const std::string what = "sub-menu " + std::to_string(number) +
-                               " entry \"" + e.title + "\"";
-      if ((problem = CheckAccess(what, e.access)) != "" ||
-          (problem = CheckTypeable(what + ": password", e.password)) != "") {
-        return problem;
-      }
+    if (entries.empty() || opened.count(number) != 0) continue;
+    const auto found = config.sub_menu_lines.find(number);
+    ck.Add(found == config.sub_menu_lines.end() ? 0 : found->second.item,
+           "sub-menu " + std::to_string(number),
+           "no main menu entry opens this sub-menu");
+  }
+  std::map<std::string, size_t> first_user;
+  for (size_t i = 0; i < config.users.size(); ++i) {
+    const User& u = config.users[i];
+    const auto [at, fresh] = first_user.emplace(u.name, i);
+    if (!fresh) {
+      ck.Add(LineOf(u.lines, "name"), UserWhat(i, u) + ", name",
+             "user " + std::to_string(at->second + 1) +
+                 " has the same name; only the first can sign on");
+    }
+    if (u.access_number > kMaxMenuAccess && u.access_number <= kMaxUserAccess) {
+      ck.Add(LineOf(u.lines, "access_number"), UserWhat(i, u) +
+                                                   ", access_number",
+             "access numbers above 119 see no menu entry");
     }
   }
-  for (const User& u : config.users) {
-    if ((problem = CheckTypeable("user name", u.name)) != "" ||
-        (problem = CheckTypeable("password of user \"" + u.name + "\"",
-                                 u.password)) != "") {
-      return problem;
-    }
-  }
-  if (config.logo.size() > static_cast<size_t>(shared::kLogoBlocks)) {
-    return "the logo has more than 15 lines";
-  }
-  for (size_t i = 0; i < config.logo.size(); ++i) {
-    if (config.logo[i].size() > kLogoWidth) {
-      return "logo line " + std::to_string(i + 1) +
-             " is longer than 72 characters";
-    }
-  }
-  for (const BatchFile& b : config.batch_files) {
-    if ((problem = CheckBatchName(b.name)) != "") return problem;
-  }
-  return "";
+  return ck.problems;
 }
 
-bool BuildInstallation(const Config& config, const std::string& dir,
-                       std::string* error) {
-  const std::string problem = CheckConfig(config);
-  if (!problem.empty()) {
-    *error = problem;
-    return false;
-  }
+std::string CheckConfig(const Config& config) {
+  const std::vector<Problem> problems = ConfigProblems(config);
+  return problems.empty() ? "" : ProblemText(problems.front());
+}
+
+bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
+                        std::vector<Problem>* problems) {
+  *problems = ConfigProblems(config);
+  if (!problems->empty()) return false;
 
   std::vector<shared::MainMenuRecord> main_records;
   for (const MainEntry& e : config.main_menu) {
@@ -164,30 +476,98 @@ bool BuildInstallation(const Config& config, const std::string& dir,
     users.push_back({u.name, u.access_number, u.password});
   }
 
-  struct Output {
-    std::string name;
-    std::string bytes;
-  };
-  std::vector<Output> outputs;
-  Output main_file{"TALVEN.MAN", ""};
-  Output sub_file{"TALVEN.SUB", ""};
-  Output user_file{"TALVEN.USR", ""};
-  if (!shared::EncodeMainMenuFile(main_records, &main_file.bytes, error) ||
-      !shared::EncodeSubMenuFile(blocks, &sub_file.bytes, error) ||
-      !shared::EncodeUserFile(users, &user_file.bytes, error)) {
+  OutputFile main_file{"TALVEN.MAN", ""};
+  OutputFile sub_file{"TALVEN.SUB", ""};
+  OutputFile user_file{"TALVEN.USR", ""};
+  std::string error;
+  if (!shared::EncodeMainMenuFile(main_records, &main_file.bytes, &error) ||
+      !shared::EncodeSubMenuFile(blocks, &sub_file.bytes, &error) ||
+      !shared::EncodeUserFile(users, &user_file.bytes, &error)) {
+    // The checks above cover every refusal of the encoders; this is a
+    // second line of defence.
+    problems->push_back({0, "", error});
     return false;
   }
-  outputs.push_back(main_file);
-  outputs.push_back(sub_file);
-  outputs.push_back(user_file);
-  outputs.push_back({"LOGO.TXT", shared::EncodeLogo(config.logo)});
-  for (const BatchFile& b : config.batch_files) {
-    outputs.push_back({b.name, b.text});
+  files->clear();
+  files->push_back(main_file);
+  files->push_back(sub_file);
+  files->push_back(user_file);
+  if (config.has_logo) {
+    files->push_back({"LOGO.TXT", shared::EncodeLogo(config.logo)});
   }
-  outputs.push_back({"TALVEN.SET", shared::EncodeSettings(config.settings)});
+  for (const BatchFile& b : config.batch_files) {
+    files->push_back({b.name, b.text});
+  }
+  files->push_back({"TALVEN.SET", shared::EncodeSettings(config.settings)});
+  return true;
+}
 
-  for (const Output& o : outputs) {
-    if (!shared::WriteFileAtomic(PathIn(dir, o.name), o.bytes, error)) {
+bool BuildInstallation(const Config& config, const std::string& dir,
+                       std::string* error) {
+  std::vector<OutputFile> files;
+  std::vector<Problem> problems;
+  if (!EncodeInstallation(config, &files, &problems)) {
+    *error = ProblemText(problems.front());
+    for (size_t i = 1; i < problems.size(); ++i) {
+      *error += "\n" + ProblemText(problems[i]);
+    }
+    return false;
+  }
+
+  struct Pending {
+    std::string target;
+    std::string temp;
+  };
+  std::vector<Pending> pending;
+  auto drop_temps = [&] {
+    for (const Pending& p : pending) platform::RemoveFile(p.temp, nullptr);
+  };
+  // Every target is looked at before anything is written.
+  for (const OutputFile& f : files) {
+    const std::string target = platform::LinuxPath(dir + "/" + f.name);
+    if (platform::IsDirectory(target)) {
+      *error = "cannot write " + target + ": a directory is in the way";
+      return false;
+    }
+    pending.push_back({target, ""});
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    Pending& p = pending[i];
+    p.temp = platform::TempNameBeside(p.target);
+    std::string why;
+    auto file = platform::File::Open(p.temp, platform::File::Mode::kCreate, &why);
+    if (!file) {
+      p.temp.clear();
+      drop_temps();
+      *error = "cannot create a file in " + dir + ": " + why;
+      return false;
+    }
+    const std::string& bytes = files[i].bytes;
+    const bool written = file->WriteAt(0, bytes.data(), bytes.size(), &why);
+    const bool synced = written && file->Sync();
+    file->Close();
+    if (!written || !synced) {
+      drop_temps();
+      *error = "cannot write " + p.target + ": " +
+               (written ? std::string("cannot flush to disk") : why);
+      return false;
+    }
+    // Choice: a file that is replaced keeps its permissions, so that a
+    // group or mode the administrator chose survives a rebuild.
+    std::error_code ec;
+    const auto st = std::filesystem::status(p.target, ec);
+    if (!ec && std::filesystem::is_regular_file(st)) {
+      std::filesystem::permissions(p.temp, st.permissions(), ec);
+    }
+  }
+  for (size_t i = 0; i < pending.size(); ++i) {
+    std::string why;
+    if (!platform::RenameFile(pending[i].temp, pending[i].target, &why)) {
+      for (size_t k = i; k < pending.size(); ++k) {
+        platform::RemoveFile(pending[k].temp, nullptr);
+      }
+      *error = "cannot put " + pending[i].target + " in place: " + why +
+               (i == 0 ? "" : " (the files before it were replaced)");
       return false;
     }
   }

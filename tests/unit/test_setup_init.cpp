@@ -150,15 +150,15 @@ TEST(SetupInitTest, RefusalsAndUsage) {
   EXPECT_EQ(ReadFile(dir.File("demo/TALVEN.MAN")).size(), 3u * 68u);
 }
 
-TEST(SetupInitTest, StartedThroughAHandOverSaysNotYet) {
+TEST(SetupInitTest, CommandsRunWhateverDescriptor3Holds) {
   platform::script::Reset();
+  TempDir dir;
   shared::HandOver block;
   block.user_name = "ALICE";
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
-  const SetupRun run = RunSetup({"init", "/tmp/never"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("not available yet"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists("/tmp/never"));
+  const SetupRun run = RunSetup({"init", dir.File("demo")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir.File("demo/TALVEN.SET")));
 }
 
 TEST(SetupInitTest, CheckConfigRefusesWhatCannotBeUsed) {

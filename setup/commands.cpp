@@ -1,0 +1,346 @@
+// The commands of talven-setup: build an installation from a configuration
+// file, dump one back as a configuration file, export the usage log as CSV,
+// create the demonstration, and without arguments the setup hub.
+#include "setup/commands.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "setup/config_toml.h"
+#include "setup/demo.h"
+#include "setup/hub.h"
+#include "setup/install.h"
+#include "setup/usage_csv.h"
+#include "shared/hand_over.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "usage: talven-setup build CONFIG DIR\n"
+    "       talven-setup dump DIR [--show-passwords]\n"
+    "       talven-setup log DIR --csv\n"
+    "       talven-setup init DIR [--force]\n"
+    "       talven-setup            (in a system directory: the setup hub)\n"
+    "  build  writes the installation described by the TOML file CONFIG\n"
+    "         into DIR; nothing changes unless every value passes\n"
+    "  dump   prints the configuration that rebuilds DIR\n"
+    "  log    prints DIR's usage log as comma-separated values\n"
+    "  init   creates the demonstration installation in DIR\n"
+    "See talven-setup(1) and talven.toml(5).\n";
+
+bool ReadWholeFile(const std::string& path, std::string* bytes,
+                   std::string* error) {
+  std::string why;
+  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
+  if (!file) {
+    *error = "cannot open " + path + ": " + why;
+    return false;
+  }
+  if (platform::IsDirectory(path) || !file->ReadAll(bytes)) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+// The permission bits of path, when it exists.
+std::optional<fs::perms> PermissionsOf(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return std::nullopt;
+  return st.permissions();
+}
+
+bool OthersMay(const std::string& path, fs::perms bit) {
+  const auto perms = PermissionsOf(path);
+  return perms && (*perms & bit) != fs::perms::none;
+}
+
+std::string FileMessage(const std::string& config_path, const Problem& p) {
+  return config_path + ":" + ProblemText(p);
+}
+
+// The warnings about who else may read the configuration or change the
+// installation.
+void WarnAboutPermissions(const std::string& config_path, const Config& config,
+                          BuildReport& report) {
+  if (HoldsPasswords(config) && OthersMay(config_path, fs::perms::others_read)) {
+    report.warnings.push_back(
+        config_path + " can be read by other users, and it holds passwords "
+        "(chmod 600 " + config_path + ")");
+  }
+  if (OthersMay(report.dir, fs::perms::others_write)) {
+    report.warnings.push_back(
+        "the system directory " + report.dir + " can be written by other "
+        "users, who could replace any file in it (chmod o-w " + report.dir +
+        ")");
+  }
+  for (const std::string& name : report.written) {
+    const std::string path = platform::LinuxPath(report.dir + "/" + name);
+    if (!OthersMay(path, fs::perms::others_write)) continue;
+    const bool batch = name.size() > 4 &&
+                       (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
+                        name.compare(name.size() - 4, 4, ".bat") == 0);
+    report.warnings.push_back(
+        path + " can be written by other users, who could " +
+        (batch ? "run their commands as the users of the menu shell"
+               : "change the menus, the users or the passwords") +
+        " (chmod o-w " + path + ")");
+  }
+}
+
+// Dump: the configuration that rebuilds dir.
+int RunDump(const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err) {
+  std::string dir_arg;
+  bool show = false;
+  for (const std::string& a : args) {
+    if (a == "--show-passwords") {
+      show = true;
+    } else if (dir_arg.empty() && !a.empty() && a[0] != '-') {
+      dir_arg = a;
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  }
+  if (dir_arg.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string dir = AbsoluteLexical(dir_arg);
+  Config config;
+  std::vector<std::string> notes;
+  std::string error;
+  if (!ReadInstallation(dir, &config, &notes, &error)) {
+    err << "talven-setup: " << error << "\n";
+    return 1;
+  }
+  for (const std::string& n : notes) err << "talven-setup: note: " << n << "\n";
+  std::vector<std::string> heading = {
+      "Configuration of the installation in " + dir + ",",
+      "read back by talven-setup dump. Build it again with",
+      "  talven-setup build FILE " + dir};
+  if (HoldsPasswords(config)) {
+    if (show) {
+      heading.push_back("This file holds passwords in plain text: keep it "
+                        "readable by its owner only.");
+    } else {
+      heading.push_back("Passwords are shown as \"********\", which build "
+                        "refuses; dump --show-passwords");
+      heading.push_back("shows them.");
+    }
+  }
+  out << WriteConfig(config, show, heading);
+  return 0;
+}
+
+// Log: the usage records as CSV.
+int RunLog(const std::vector<std::string>& args, std::ostream& out,
+           std::ostream& err) {
+  std::string dir_arg;
+  bool csv = false;
+  for (const std::string& a : args) {
+    if (a == "--csv") {
+      csv = true;
+    } else if (dir_arg.empty() && !a.empty() && a[0] != '-') {
+      dir_arg = a;
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  }
+  // Choice: the format is always named, so that others can follow.
+  if (dir_arg.empty() || !csv) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string path =
+      platform::LinuxPath(AbsoluteLexical(dir_arg) + "/TALVEN.LOG");
+  std::string bytes, error;
+  if (!ReadWholeFile(path, &bytes, &error)) {
+    err << "talven-setup: " << error << "\n";
+    return 1;
+  }
+  out << UsageLogCsv(bytes);
+  return 0;
+}
+
+int RunBuild(const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
+      args[1].empty() || args[1][0] == '-') {
+    err << kUsage;
+    return 2;
+  }
+  const BuildReport report = BuildFromFile(args[0], args[1]);
+  for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
+  for (const std::string& w : report.warnings) {
+    err << "talven-setup: warning: " << w << "\n";
+  }
+  if (!report.ok) {
+    if (!report.errors.empty()) {
+      err << "talven-setup: nothing was written; " << report.dir
+          << " is as it was\n";
+    }
+    return 1;
+  }
+  out << "Installation built in " << report.dir << ":";
+  for (const std::string& name : report.written) out << " " << name;
+  out << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::string AbsoluteLexical(const std::string& path) {
+  const std::string full = !path.empty() && path[0] == '/'
+                               ? path
+                               : platform::CurrentDir() + "/" + path;
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = 0; i <= full.size(); ++i) {
+    if (i == full.size() || full[i] == '/') {
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      part.clear();
+    } else {
+      part += full[i];
+    }
+  }
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+BuildReport BuildFromFile(const std::string& config_path,
+                          const std::string& dir_arg) {
+  BuildReport report;
+  report.dir = AbsoluteLexical(dir_arg);
+  std::string text, error;
+  if (!ReadWholeFile(config_path, &text, &error)) {
+    report.errors.push_back(error);
+    return report;
+  }
+  Config config;
+  std::vector<Problem> problems, warnings;
+  if (!ParseConfig(text, config_path, &config, &problems, &warnings)) {
+    for (const Problem& p : problems) {
+      report.errors.push_back(FileMessage(config_path, p));
+    }
+    return report;
+  }
+  for (const Problem& w : warnings) {
+    report.warnings.push_back(FileMessage(config_path, w));
+  }
+
+  // The directory the programs will reach, links resolved.
+  std::string real = platform::RealPath(report.dir);
+  if (!config.system_directory_given) {
+    config.settings.system_directory =
+        (real.empty() ? report.dir : real).substr(1);
+    config.settings_lines.fields["system_directory"] = 0;
+    const std::vector<Problem> again = ConfigProblems(config);
+    if (!again.empty()) {
+      for (const Problem& p : again) {
+        report.errors.push_back(
+            FileMessage(config_path, p) +
+            " (the system directory is taken from " + report.dir +
+            " since the configuration names none)");
+      }
+      return report;
+    }
+  }
+  if (!platform::MakeDirectories(report.dir, &error)) {
+    report.errors.push_back("cannot create " + report.dir + ": " + error);
+    return report;
+  }
+  real = platform::RealPath(report.dir);
+  if (!config.system_directory_given && !real.empty()) {
+    config.settings.system_directory = real.substr(1);
+  }
+  if (config.system_directory_given) {
+    const std::string named = "/" + config.settings.system_directory;
+    const std::string named_real =
+        platform::RealPath(platform::LinuxPath(named));
+    if (named_real != real) {
+      report.warnings.push_back(
+          "the settings name " + named + " as the system directory, but the "
+          "files are written to " + report.dir + "; the programs will look "
+          "for them in " + named);
+    }
+  }
+
+  std::vector<OutputFile> files;
+  if (!EncodeInstallation(config, &files, &problems)) {
+    for (const Problem& p : problems) {
+      report.errors.push_back(FileMessage(config_path, p));
+    }
+    return report;
+  }
+  if (!BuildInstallation(config, report.dir, &error)) {
+    report.errors.push_back(error);
+    return report;
+  }
+  report.ok = true;
+  for (const OutputFile& f : files) report.written.push_back(f.name);
+
+  if (!config.has_logo &&
+      platform::IsReadableFile(platform::LinuxPath(report.dir + "/LOGO.TXT"))) {
+    report.warnings.push_back("LOGO.TXT is left as it was; the "
+                              "configuration names no logo");
+  }
+  // Choice: a system directory without SETUP.EXE gets a link to this
+  // program, so that [F3] reaches the hub; an existing one is left alone.
+  const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(link, ec))) {
+    const std::string self = platform::SelfExecutable();
+    if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
+      report.written.push_back("SETUP.EXE");
+    } else {
+      report.warnings.push_back("cannot link " + link + " to this program; "
+                                "[F3] of the menu shell will not find it");
+    }
+  }
+  WarnAboutPermissions(config_path, config, report);
+  return report;
+}
+
+int SetupMain(const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
+  // The block is taken first, so that descriptor 3 is closed whatever runs.
+  const std::optional<std::string> bytes = platform::TakeHandOverBytes();
+  const std::optional<shared::HandOver> block =
+      bytes ? shared::DecodeHandOver(*bytes) : std::nullopt;
+  if (args.empty()) {
+    if (block) return RunHub(*block, HubStart::kHandedOver, err);
+    if (platform::IsReadableFile(platform::LinuxPath("TALVEN.SET"))) {
+      return RunHub(shared::HandOver{}, HubStart::kFromPrompt, err);
+    }
+    err << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "build") return RunBuild(rest, out, err);
+  if (command == "dump") return RunDump(rest, out, err);
+  if (command == "log") return RunLog(rest, out, err);
+  if (command == "init") return RunInit(rest, out, err);
+  if (command == "help" || command == "--help" || command == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace setup

@@ -1,0 +1,150 @@
+// Writes a Config as the TOML configuration file that builds it again:
+// settings by name, the menus, the users, the logo and the batch files,
+// screen texts shown in their glyphs and passwords hidden unless asked for.
+#include <string>
+
+#include "setup/config_toml.h"
+#include "setup/text.h"
+
+namespace setup {
+namespace {
+
+std::string Screen(const std::string& bytes) {
+  return TomlString(ScreenText(bytes));
+}
+
+std::string System(const std::string& bytes) { return TomlString(bytes); }
+
+std::string Password(const std::string& bytes, bool show) {
+  if (bytes.empty() || show) return Screen(bytes);
+  return TomlString(kHiddenPassword);
+}
+
+// "all" for every access number a mask can hold, else the list.
+std::string AccessText(const std::vector<int>& access) {
+  bool all = access.size() == 120;
+  for (size_t i = 0; all && i < access.size(); ++i) {
+    all = access[i] == static_cast<int>(i);
+  }
+  if (all) return "\"all\"";
+  std::string out = "[";
+  for (size_t i = 0; i < access.size(); ++i) {
+    out += (i == 0 ? "" : ", ") + std::to_string(access[i]);
+  }
+  return out + "]";
+}
+
+void Key(std::string& out, const std::string& key, const std::string& value) {
+  out += key + " = " + value + "\n";
+}
+
+void WriteSettings(std::string& out, const Config& c, bool show) {
+  const shared::Settings& s = c.settings;
+  out += "[settings]\n";
+  Key(out, "system_title", Screen(s.system_title));
+  Key(out, "system_drive", Screen(s.system_drive));
+  if (c.system_directory_given) {
+    Key(out, "system_directory", System(s.system_directory));
+  }
+  Key(out, "setup_password", Password(s.setup_password, show));
+  Key(out, "dos_password", Password(s.dos_password, show));
+  Key(out, "dos_exit_command", System(s.dos_exit_command));
+  Key(out, "sign_on_security", std::to_string(s.sign_on_security));
+  Key(out, "logging", std::to_string(s.logging));
+  Key(out, "mouse", std::to_string(s.mouse));
+  Key(out, "screen_blank_delay", Screen(s.screen_blank_delay));
+  Key(out, "password_attempts", std::to_string(s.password_attempts));
+  Key(out, "auto_run", std::to_string(s.auto_run));
+  Key(out, "letter_select", std::to_string(s.letter_select));
+  Key(out, "key_click", std::to_string(s.key_click));
+  Key(out, "key_click_frequency", std::to_string(s.key_click_frequency));
+  Key(out, "error_tone", std::to_string(s.error_tone));
+  Key(out, "error_tone_frequency", std::to_string(s.error_tone_frequency));
+  Key(out, "reserved", Screen(s.reserved));
+  out += "\n[settings.colors]\n";
+  Key(out, "title", std::to_string(s.colors.title));
+  Key(out, "text", std::to_string(s.colors.text));
+  Key(out, "frame", std::to_string(s.colors.frame));
+  Key(out, "bar_background", std::to_string(s.colors.bar_bg));
+  Key(out, "bar_foreground", std::to_string(s.colors.bar_fg));
+  Key(out, "background", std::to_string(s.colors.background));
+  Key(out, "border", std::to_string(s.colors.border));
+}
+
+}  // namespace
+
+bool HoldsPasswords(const Config& config) {
+  if (!config.settings.setup_password.empty() ||
+      !config.settings.dos_password.empty()) {
+    return true;
+  }
+  for (const MainEntry& e : config.main_menu) {
+    if (!e.password.empty()) return true;
+  }
+  for (const auto& [number, entries] : config.sub_menus) {
+    for (const SubEntry& e : entries) {
+      if (!e.password.empty()) return true;
+    }
+  }
+  for (const User& u : config.users) {
+    if (!u.password.empty()) return true;
+  }
+  return false;
+}
+
+std::string WriteConfig(const Config& config, bool show_passwords,
+                        const std::vector<std::string>& heading) {
+  std::string out;
+  for (const std::string& line : heading) out += "# " + line + "\n";
+  if (!heading.empty()) out += "\n";
+  WriteSettings(out, config, show_passwords);
+
+  for (const MainEntry& e : config.main_menu) {
+    out += "\n[[main_menu]]\n";
+    Key(out, "title", Screen(e.title));
+    Key(out, "sub_menu", std::to_string(e.sub_menu));
+    if (!e.password.empty()) {
+      Key(out, "password", Password(e.password, show_passwords));
+    }
+    Key(out, "access", AccessText(e.access));
+  }
+
+  for (const auto& [number, entries] : config.sub_menus) {
+    out += "\n[[sub_menu]]\n";
+    Key(out, "number", std::to_string(number));
+    for (const SubEntry& e : entries) {
+      out += "\n[[sub_menu.entry]]\n";
+      Key(out, "title", Screen(e.title));
+      if (!e.password.empty()) {
+        Key(out, "password", Password(e.password, show_passwords));
+      }
+      Key(out, "access", AccessText(e.access));
+      if (!e.drive.empty()) Key(out, "drive", Screen(e.drive));
+      Key(out, "directory", System(e.directory));
+      Key(out, "command", System(e.command));
+    }
+  }
+
+  for (const User& u : config.users) {
+    out += "\n[[user]]\n";
+    Key(out, "name", Screen(u.name));
+    Key(out, "password", Password(u.password, show_passwords));
+    Key(out, "access_number", std::to_string(u.access_number));
+  }
+
+  if (config.has_logo) {
+    std::string text;
+    for (const std::string& line : config.logo) text += ScreenText(line) + "\n";
+    out += "\n[logo]\n";
+    Key(out, "text", TomlMultiline(text));
+  }
+
+  for (const BatchFile& b : config.batch_files) {
+    out += "\n[[batch_file]]\n";
+    Key(out, "name", System(b.name));
+    Key(out, "text", TomlMultiline(b.text));
+  }
+  return out;
+}
+
+}  // namespace setup

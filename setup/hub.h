@@ -1,0 +1,25 @@
+// The setup hub: the screen SETUP.EXE shows when the menu shell or the
+// report program hands over to it, from which the user goes back to the
+// shell, on to the usage report, or rebuilds the configuration.
+#pragma once
+
+#include <ostream>
+
+#include "shared/hand_over.h"
+
+namespace setup {
+
+enum class HubStart {
+  kHandedOver,  // started through a hand-over, with its block
+  kFromPrompt,  // started at the prompt in a system directory
+};
+
+// The name the hub hands over when it was started at the prompt.
+inline constexpr char kPromptUser[] = "SETUP";
+
+// Runs the hub until it chains to another program (it does not return
+// then); returns the exit status when it ends otherwise: 1 without a
+// terminal or when the setup password is refused.
+int RunHub(const shared::HandOver& block, HubStart start, std::ostream& err);
+
+}  // namespace setup
