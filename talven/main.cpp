@@ -11,7 +11,9 @@ int main() {
   platform::SetProgramName("talven");
   std::string why;
   if (!platform::ConsoleStart(&why)) {
-    std::fprintf(stderr, "talven: needs a terminal (%s)\n", why.c_str());
+    const std::string reason =
+        why.empty() || why == "needs a terminal" ? "" : " (" + why + ")";
+    std::fprintf(stderr, "talven: needs a terminal%s\n", reason.c_str());
     return 1;
   }
   auto state = std::make_unique<talven::ShellState>();
