@@ -322,9 +322,10 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
   const std::optional<shared::HandOver> block =
       bytes ? shared::DecodeHandOver(*bytes) : std::nullopt;
   if (args.empty()) {
-    if (block) return RunHub(*block, HubStart::kHandedOver, err);
+    if (block) return RunHub(*block, HubStart::kHandedOver, ProgramDirectory(), err);
     if (platform::IsReadableFile(platform::LinuxPath("TALVEN.SET"))) {
-      return RunHub(shared::HandOver{}, HubStart::kFromPrompt, err);
+      return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
+                    ProgramDirectory(), err);
     }
     err << kUsage;
     return 2;

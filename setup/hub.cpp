@@ -45,6 +45,7 @@ struct HubState {
   int current = 0;
   int previous = 0;
   std::vector<std::string> result;  // lines shown below the items
+  std::string program_dir;
 };
 
 int ItemRow(int item) { return kFirstItemRow + 2 * item; }
@@ -146,14 +147,6 @@ bool LoadSettings(HubState& st, std::string* error) {
   return true;
 }
 
-// The program beside this one (talven-setup and SETUP.EXE, its link).
-std::string Beside(const std::string& program) {
-  const std::string self = platform::SelfExecutable();
-  const size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
-         "/" + program;
-}
-
 bool IsExecutable(const std::string& path) {
   std::error_code ec;
   const auto st = std::filesystem::status(path, ec);
@@ -165,7 +158,7 @@ bool IsExecutable(const std::string& path) {
 // Starts program with the block, from the system directory; returns only
 // when it cannot be found (with the reason shown).
 void ChainToProgram(HubState& st, const std::string& program) {
-  const std::string path = Beside(program);
+  const std::string path = st.program_dir + "/" + program;
   if (!IsExecutable(path)) {
     st.result = {"Cannot start " + program + ": " + path +
                  " is not an executable program."};
@@ -290,7 +283,15 @@ void ChooseItem(HubState& st, int item) {
 
 }  // namespace
 
-int RunHub(const shared::HandOver& block, HubStart start, std::ostream& err) {
+std::string ProgramDirectory() {
+  const std::string self = platform::SelfExecutable();
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : self.substr(0, slash);
+}
+
+int RunHub(const shared::HandOver& block, HubStart start,
+           const std::string& program_dir, std::ostream& err) {
   std::string why;
   if (!platform::ConsoleStart(&why)) {
     err << "talven-setup: the setup hub needs a terminal"
@@ -300,6 +301,7 @@ int RunHub(const shared::HandOver& block, HubStart start, std::ostream& err) {
   auto st = std::make_unique<HubState>();
   st->block = block;
   st->start = start;
+  st->program_dir = program_dir;
   if (!LoadSettings(*st, &why)) platform::Fatal(why);
   if (start == HubStart::kFromPrompt) {
     if (!st->settings.setup_password.empty() && !AskSetupPassword(*st)) {

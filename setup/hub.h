@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "shared/hand_over.h"
 
@@ -17,9 +18,14 @@ enum class HubStart {
 // The name the hub hands over when it was started at the prompt.
 inline constexpr char kPromptUser[] = "SETUP";
 
-// Runs the hub until it chains to another program (it does not return
-// then); returns the exit status when it ends otherwise: 1 without a
-// terminal or when the setup password is refused.
-int RunHub(const shared::HandOver& block, HubStart start, std::ostream& err);
+// Runs the hub until it chains to talven or ruvak in program_dir (it does
+// not return then); returns the exit status when it ends otherwise: 1
+// without a terminal or when the setup password is refused.
+int RunHub(const shared::HandOver& block, HubStart start,
+           const std::string& program_dir, std::ostream& err);
+
+// The directory of the running program, links resolved: where talven and
+// ruvak are installed beside talven-setup (SETUP.EXE is a link to it).
+std::string ProgramDirectory();
 
 }  // namespace setup

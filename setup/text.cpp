@@ -133,7 +133,7 @@ std::string TomlString(const std::string& utf8) {
   if (!DecodeUtf8(utf8, &cps)) return TomlString(Latin1ToUtf8(utf8));
   std::string out = "\"";
   for (char32_t cp : cps) {
-    if (IsControl(cp) || cp == '"' || cp == '\\') {
+    if (IsControl(cp) || cp == kNoBreakSpace || cp == '"' || cp == '\\') {
       out += Escape(cp);
     } else {
       out += platform::Utf8(cp);
@@ -150,7 +150,9 @@ std::string TomlMultiline(const std::string& utf8) {
   bool literal = utf8.find("'''") == std::string::npos &&
                  (utf8.empty() || utf8.back() != '\'');
   for (char32_t cp : cps) {
-    if (IsControl(cp) && cp != '\n' && cp != '\t') literal = false;
+    if ((IsControl(cp) && cp != '\n' && cp != '\t') || cp == kNoBreakSpace) {
+      literal = false;
+    }
   }
   // A CR LF pair would be read back as a line end alone.
   if (utf8.find('\r') != std::string::npos) literal = false;
@@ -159,7 +161,7 @@ std::string TomlMultiline(const std::string& utf8) {
   for (char32_t cp : cps) {
     if (cp == '\n') {
       out += '\n';
-    } else if (IsControl(cp) || cp == '"' || cp == '\\') {
+    } else if (IsControl(cp) || cp == kNoBreakSpace || cp == '"' || cp == '\\') {
       out += Escape(cp);
     } else {
       out += platform::Utf8(cp);

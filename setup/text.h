@@ -20,8 +20,8 @@ bool IsUtf8(const std::string& bytes);
 // Bytes that are not UTF-8, each byte read as the code point of its value.
 std::string Latin1ToUtf8(const std::string& bytes);
 
-// A TOML basic string: quotes, with backslash, quote and control characters
-// escaped.
+// A TOML basic string: quotes, with backslash, quote, control characters
+// and the no-break space (which looks like a blank) escaped.
 std::string TomlString(const std::string& utf8);
 // A TOML multi-line string whose value is utf8: a literal one when it can
 // hold the text as it stands, otherwise a basic one with escapes.
