@@ -1,0 +1,137 @@
+// Fuzz target of the usage log TALVEN.LOG: the input is the log in a scratch
+// system directory, and the shell's operations run on it with logging on.
+// An operation either ends the program with a message (a header naming no
+// possible record) or leaves the records it promises; the log never shrinks.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/script.h"
+#include "shared/settings.h"
+#include "shared/usage_log.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+const std::string kUser = "FUZZ USER";
+const std::string kApplication = "FUZZ APPLICATION";
+
+struct Log {
+  std::string path;
+  shared::Settings settings;
+};
+
+const Log& TheLog() {
+  static const Log log = [] {
+    Log l;
+    l.path = fuzz_support::ScratchFile("TALVEN.LOG");
+    l.settings.system_drive = "C";
+    l.settings.system_directory = fuzz_support::ScratchSystemDirectory();
+    l.settings.logging = 1;
+    return l;
+  }();
+  return log;
+}
+
+// Record n (from 1) of the log as it is on disk; zeros past the end.
+shared::LogRecord RecordOnDisk(int n) {
+  std::string why;
+  auto file = platform::File::Open(TheLog().path, platform::File::Mode::kRead, &why);
+  FUZZ_CHECK(file.has_value());
+  std::string bytes(shared::kLogRecordSize, '\0');
+  const long got = file->ReadAt(static_cast<int64_t>(n - 1) * shared::kLogRecordSize,
+                                bytes.data(), bytes.size());
+  FUZZ_CHECK(got >= 0);
+  return shared::DecodeLogRecord(bytes);
+}
+
+// The record number the header names, as the operations read it.
+int LastNamed() {
+  if (fuzz_support::FileSize(TheLog().path) == 0) return 2;  // a new header
+  return shared::NumberValue(RecordOnDisk(1).start_time);
+}
+
+const std::string kBlankUser(shared::kLogUserWidth, ' ');
+
+// Runs op; true when it ended the program, which only a header naming a
+// record before the first may do.
+template <typename Op>
+bool Ends(Op op) {
+  try {
+    op();
+    return false;
+  } catch (const platform::script::ProgramEnd& end) {
+    FUZZ_CHECK(end.status != 0 && !end.message.empty());
+    return true;
+  }
+}
+
+void CheckCloseLastRecord() {
+  const int64_t before = fuzz_support::FileSize(TheLog().path);
+  const int n = LastNamed();
+  std::optional<std::string> dos_user;
+  const bool ended =
+      Ends([&] { dos_user = shared::CloseLastRecord(TheLog().settings); });
+  FUZZ_CHECK(ended == (n < 1));
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
+  if (ended) return;
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
+             static_cast<int64_t>(n) * shared::kLogRecordSize);
+  FUZZ_CHECK(RecordOnDisk(1).user_name == kBlankUser);
+  const shared::LogRecord last = RecordOnDisk(n);
+  if (dos_user) {
+    FUZZ_CHECK(shared::TrimRight(last.application) == "DOS");
+    FUZZ_CHECK(*dos_user == shared::TrimRight(last.user_name));
+  }
+  FUZZ_CHECK(n == 1 || last.user_name == kBlankUser ||
+             last.stop_time != std::string(shared::kLogStopWidth, ' '));
+}
+
+void CheckWriteStartRecord() {
+  const int64_t before = fuzz_support::FileSize(TheLog().path);
+  const int last = LastNamed();
+  const bool ended = Ends(
+      [&] { shared::WriteStartRecord(TheLog().settings, kUser, kApplication); });
+  const int n = last + 1;
+  FUZZ_CHECK(ended == (n < 1));
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
+  if (ended || last >= shared::kLastLogRecord) return;
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
+             static_cast<int64_t>(n) * shared::kLogRecordSize);
+  const shared::LogRecord header = RecordOnDisk(1);
+  FUZZ_CHECK(header.user_name == shared::Field(kUser, shared::kLogUserWidth));
+  FUZZ_CHECK(shared::NumberValue(header.start_time) == n);
+  if (n > 1) {
+    const shared::LogRecord record = RecordOnDisk(n);
+    FUZZ_CHECK(record.user_name == shared::Field(kUser, shared::kLogUserWidth));
+    FUZZ_CHECK(record.application ==
+               shared::Field(kApplication, shared::kLogAppWidth));
+    FUZZ_CHECK(record.stop_time == std::string(shared::kLogStopWidth, ' '));
+  }
+}
+
+void CheckClearLogUser() {
+  const int64_t before = fuzz_support::FileSize(TheLog().path);
+  const std::string named = before == 0 ? "" : RecordOnDisk(1).start_time;
+  FUZZ_CHECK(!Ends([] { shared::ClearLogUser(TheLog().settings); }));
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
+             std::max<int64_t>(before, shared::kLogRecordSize));
+  const shared::LogRecord header = RecordOnDisk(1);
+  FUZZ_CHECK(header.user_name == kBlankUser);
+  if (before >= shared::kLogRecordSize) FUZZ_CHECK(header.start_time == named);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  platform::script::Reset();
+  fuzz_support::WriteWholeFile(TheLog().path, fuzz_support::Bytes(data, size));
+  // The order of a shell's run: start, a launch, its end, sign-off.
+  CheckCloseLastRecord();
+  CheckWriteStartRecord();
+  CheckCloseLastRecord();
+  CheckClearLogUser();
+  CheckWriteStartRecord();
+  return 0;
+}
