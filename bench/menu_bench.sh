@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the menu benchmark: talven beside dialog and whiptail with the same 13
+# entries in a pseudo-terminal of 80x25. Figures only; not a test.
+# Usage: bench/menu_bench.sh [BUILD_DIR]
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$src/build-bench}
+missing=()
+command -v dialog >/dev/null || missing+=(dialog)
+command -v whiptail >/dev/null || missing+=(whiptail)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+generator=()
+command -v ninja >/dev/null && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
+cmake -S "$src" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target talven menu_install >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/menu-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$build/bench/menu_install" "$work"
+python3 "$src/bench/menu_bench.py" "$build" "$work"
