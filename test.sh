@@ -19,4 +19,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+
+# Every reader of outside bytes, fuzzed for a short bounded time.
+scripts/run_fuzzers.sh
 echo "all tests passed"
