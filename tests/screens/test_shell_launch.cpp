@@ -372,9 +372,12 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
 #if defined(__SANITIZE_ADDRESS__)
+  // Large frames; freed memory stays in quarantine, so no resident size.
   pthread_attr_setstacksize(&attr, 1024 * 1024);
+  constexpr bool kMeasureMemory = false;
 #else
   pthread_attr_setstacksize(&attr, 256 * 1024);
+  constexpr bool kMeasureMemory = true;
 #endif
   pthread_t thread;
   ASSERT_EQ(pthread_create(
@@ -390,7 +393,7 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
   pthread_join(thread, nullptr);
   EXPECT_EQ(result.count, kLaunches);
   EXPECT_EQ(result.max_depth, 1);
-  EXPECT_LT(result.kb_late - result.kb_early, 1024);
+  if (kMeasureMemory) EXPECT_LT(result.kb_late - result.kb_early, 1024);
   const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 2u + kLaunches);
   int finished = 0;

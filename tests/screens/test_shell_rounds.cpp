@@ -15,9 +15,15 @@ namespace script = platform::script;
 using testing_support::TempDir;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStackBytes = 1024 * 1024;  // the sanitizer's frames are large
+// The sanitizer's frames are large, and it keeps freed memory in quarantine,
+// so the resident size says nothing there; fewer rounds keep the run short.
+constexpr size_t kStackBytes = 1024 * 1024;
+constexpr bool kMeasureMemory = false;
+constexpr int kRounds = 20000;
 #else
 constexpr size_t kStackBytes = 256 * 1024;
+constexpr bool kMeasureMemory = true;
+constexpr int kRounds = 100000;
 #endif
 
 long ResidentKb() {
@@ -51,8 +57,7 @@ void OnSmallStack(const std::function<void()>& body) {
   pthread_join(thread, nullptr);
 }
 
-TEST(ShellRounds, HundredThousandSignOnsInConstantStackAndMemory) {
-  constexpr int kRounds = 100000;
+TEST(ShellRounds, SignOnsInConstantStackAndMemory) {
   script::Reset();
   TempDir dir;
   shell_test::Installation inst = shell_test::Standard(dir);
@@ -105,7 +110,9 @@ TEST(ShellRounds, HundredThousandSignOnsInConstantStackAndMemory) {
   EXPECT_TRUE(script_ended);
   EXPECT_EQ(logos, kRounds + 1);  // the first start and every log-off
   EXPECT_EQ(max_depth, 1);
-  EXPECT_LT(kb_late - kb_early, 2048) << kb_early << " KB then " << kb_late;
+  if (kMeasureMemory) {
+    EXPECT_LT(kb_late - kb_early, 2048) << kb_early << " KB then " << kb_late;
+  }
 }
 
 }  // namespace
