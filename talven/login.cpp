@@ -44,8 +44,11 @@ void OpenModeSignOn(ShellState& st) {
 }  // namespace
 
 // Establishes the signed-on user, then the main menu.
+// Choice: any sign-on security value other than 0 counts as on, as the
+// settings define it, so that no value leaves the user file unchecked.
 ShellStep SignOn(ShellState& st) {
   const shared::Settings& set = st.settings;
+  const bool security = set.sign_on_security != 0;
   while (true) {
     if (!st.user.user_name.empty()) return ShellStep::EnterMainMenu;
     if (set.sign_on_security == 0 && set.logging == 0) {
@@ -64,7 +67,7 @@ ShellStep SignOn(ShellState& st) {
       }
       const std::optional<shared::UserRecord> found = LookUpUser(st, name);
       if (!found) {
-        if (set.sign_on_security == 1) {
+        if (security) {
           ErrorBeep(st);
           ShowStatus(st, "INVALID USER NAME");
           continue;
@@ -77,7 +80,7 @@ ShellStep SignOn(ShellState& st) {
       st.user.user_name = name;
       st.user.access_number = static_cast<int16_t>(found->access_number);
       st.user.password = found->password;
-      if (set.sign_on_security == 1) {
+      if (security) {
         if (st.user.password.empty()) return ShellStep::EnterMainMenu;
         if (AskPassword(st, Purpose::SignOn, st.user.password)) {
           return ShellStep::EnterMainMenu;
@@ -97,7 +100,7 @@ ShellStep SignOn(ShellState& st) {
 // Signs the user of a stay at the DOS prompt on again without a prompt.
 void ResumeUser(ShellState& st, const std::string& name) {
   const std::optional<shared::UserRecord> found = LookUpUser(st, name);
-  const bool security = st.settings.sign_on_security == 1;
+  const bool security = st.settings.sign_on_security != 0;
   if (found) {
     st.user.user_name = name;
     st.user.password = found->password;

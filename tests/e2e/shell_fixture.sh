@@ -1,11 +1,12 @@
 # A small installation for the menu shell's end-to-end tests, written with
 # talven-setup build. Source it after lib.sh; shell_install DIR writes the
 # installation into DIR (a short absolute path) with the user ALICE
-# (access 3, password SECRET) and BOB (access 9, no password).
+# (access 3, password SECRET) and BOB (access 9, no password); a second
+# argument is the DOS exit command.
 set -u
 
 shell_install() {
-  local dir=$1 extra=${2:-}
+  local dir=$1 exit_command=${2:-}
   local sys=${dir#/}
   mkdir -p "$dir/work"
   : >"$dir/talven.toml"
@@ -17,7 +18,7 @@ system_drive = "C"
 system_directory = "$sys"
 setup_password = ""
 dos_password = ""
-dos_exit_command = ""
+dos_exit_command = "$exit_command"
 sign_on_security = 1
 logging = 1
 mouse = 0
@@ -100,7 +101,6 @@ access_number = 9
 text = '''
 THE E2E LOGO
 '''
-$extra
 TOML
   "$TALVEN_BIN/talven-setup" build "$dir/talven.toml" "$dir" >/dev/null ||
     { echo "FAIL: talven-setup build" >&2; exit 1; }

@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/shell_fixture.sh"
 
 work=$(e2e_workdir)
-shell_install "$work"
+shell_install "$work" "echo GOODBYE FROM TALVEN"
 cells() { local row; row=$(e2e_row "$1"); echo "${row:$(($2 - 1)):$3}"; }
 
 e2e_start launch "$work" "$TALVEN_BIN/talven"
@@ -48,9 +48,11 @@ e2e_expect_eq "record 4 application" "${rec4:20:32}" "$(printf '%-32s' 'Touch A 
 [[ ${rec3:68:8} =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || e2e_fail "record 3 has no stop time: '${rec3:68:8}'"
 [[ ${rec4:68:8} =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || e2e_fail "record 4 has no stop time"
 
-# [F2]: the program ends with the terminal restored and the DOS record open.
+# [F2]: the exit command runs, the program ends with the terminal restored
+# and the DOS record open.
 e2e_keys F2
 e2e_wait "[exited 0]"
+e2e_wait "GOODBYE FROM TALVEN"
 e2e_expect_eq "normal screen after exit" "$(e2e_pane alternate_on)" 0
 rec5=$(shell_log "$work" | sed -n 5p)
 e2e_expect_eq "DOS record" "${rec5:20:3}" "DOS"
