@@ -106,6 +106,11 @@ rec6=$(shell_log "$work" | sed -n 6p)
 e2e_expect_eq "Setup record" "${rec6:20:5}" "Setup"
 [[ ${rec6:68:8} =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || e2e_fail "Setup record not closed"
 
-e2e_keys F2
-e2e_wait "[exited 0]"
+# A SETUP.EXE that cannot be started: the terminal restored, the reason
+# said, status 1.
+chmod -x "$work/SETUP.EXE"
+e2e_keys F3
+e2e_wait "[exited 1]"
+e2e_wait "talven: cannot start SETUP.EXE"
+e2e_expect_eq "normal screen after the failed hand-over" "$(e2e_pane alternate_on)" 0
 e2e_finish
