@@ -9,11 +9,12 @@ work=$(e2e_workdir)
 shell_install "$work"
 
 # Without a terminal: one line on standard error, status 1, no file touched.
-before=$(ls -la --time-style=full-iso "$work")
+listing() { (cd "$1" && find . -printf "%p %s %T@ %C@\n" | sort); }
+before=$(listing "$work")
 err=$(cd "$work" && "$TALVEN_BIN/talven" </dev/null 2>&1 >/dev/null)
 e2e_expect_eq "no terminal: status" "$?" 1
 e2e_expect_eq "no terminal: message" "$err" "talven: needs a terminal"
-e2e_expect_eq "no terminal: files untouched" "$(ls -la --time-style=full-iso "$work")" "$before"
+e2e_expect_eq "no terminal: files untouched" "$(listing "$work")" "$before"
 
 e2e_start shell "$work" "$TALVEN_BIN/talven"
 e2e_wait "E2E TEST SYSTEM"

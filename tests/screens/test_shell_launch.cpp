@@ -371,7 +371,7 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
   });
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALVEN_UNDER_ASAN)
   // Large frames; freed memory stays in quarantine, so no resident size.
   pthread_attr_setstacksize(&attr, 1024 * 1024);
   constexpr bool kMeasureMemory = false;

@@ -14,7 +14,7 @@ namespace {
 namespace script = platform::script;
 using testing_support::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALVEN_UNDER_ASAN)
 // The sanitizer's frames are large, and it keeps freed memory in quarantine,
 // so the resident size says nothing there; fewer rounds keep the run short.
 constexpr size_t kStackBytes = 1024 * 1024;

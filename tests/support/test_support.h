@@ -7,6 +7,15 @@
 #include "platform/script.h"
 #include "shared/screen.h"
 
+// Defined when AddressSanitizer instruments the build (GCC and clang).
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVEN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVEN_UNDER_ASAN 1
+#endif
+#endif
+
 namespace testing_support {
 
 // Makes a fresh directory under /tmp, changes into it, and on destruction
