@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/real_internal.h"
 
@@ -351,8 +352,9 @@ std::optional<std::string> TakeHandOverBytes() {
   return bytes;
 }
 
-// Replaces the program by ./program with the block on descriptor 3.
-std::string ChainTo(const std::string& program, const std::string& block_bytes) {
+// Replaces the program by the one at path, with the block on descriptor 3.
+std::string ChainToPath(const std::string& path,
+                        const std::string& block_bytes) {
   // Whatever descriptor 3 was is kept aside, to be put back on failure.
   const int saved = fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd);
   const auto restore_fd3 = [saved] {
@@ -395,12 +397,20 @@ std::string ChainTo(const std::string& program, const std::string& block_bytes) 
     close(mem);
   }
   ConsoleStop();
-  const std::string path = "./" + program;
-  const char* argv[] = {program.c_str(), nullptr};
+  const size_t slash = path.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  const char* argv[] = {name.c_str(), nullptr};
   execv(path.c_str(), const_cast<char* const*>(argv));
   const int err = errno;
   restore_fd3();
   return ErrnoText(err);
+}
+
+// Replaces the program by ./program with the block on descriptor 3.
+std::string ChainTo(const std::string& program,
+                    const std::string& block_bytes) {
+  return ChainToPath("./" + program, block_bytes);
 }
 
 [[noreturn]] void Fatal(const std::string& message) {
