@@ -99,17 +99,7 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out,
             std::ostream& err) {
   std::string dir_arg;
   bool show = false;
-  for (const std::string& a : args) {
-    if (a == "--show-passwords") {
-      show = true;
-    } else if (dir_arg.empty() && !a.empty() && a[0] != '-') {
-      dir_arg = a;
-    } else {
-      err << kUsage;
-      return 2;
-    }
-  }
-  if (dir_arg.empty()) {
+  if (!ParseDirAndFlag(args, "--show-passwords", &dir_arg, &show)) {
     err << kUsage;
     return 2;
   }
@@ -145,18 +135,8 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
   std::string dir_arg;
   bool csv = false;
-  for (const std::string& a : args) {
-    if (a == "--csv") {
-      csv = true;
-    } else if (dir_arg.empty() && !a.empty() && a[0] != '-') {
-      dir_arg = a;
-    } else {
-      err << kUsage;
-      return 2;
-    }
-  }
   // Choice: the format is always named, so that others can follow.
-  if (dir_arg.empty() || !csv) {
+  if (!ParseDirAndFlag(args, "--csv", &dir_arg, &csv) || !csv) {
     err << kUsage;
     return 2;
   }
@@ -197,6 +177,23 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out,
 }
 
 }  // namespace
+
+bool ParseDirAndFlag(const std::vector<std::string>& args,
+                     const std::string& flag, std::string* dir,
+                     bool* flag_set) {
+  dir->clear();
+  *flag_set = false;
+  for (const std::string& a : args) {
+    if (a == flag) {
+      *flag_set = true;
+    } else if (dir->empty() && !a.empty() && a[0] != '-') {
+      *dir = a;
+    } else {
+      return false;
+    }
+  }
+  return !dir->empty();
+}
 
 std::string AbsoluteLexical(const std::string& path) {
   const std::string full = !path.empty() && path[0] == '/'

@@ -29,6 +29,10 @@ BuildReport BuildFromFile(const std::string& config_path,
 // and repeated separators without touching the file system.
 std::string AbsoluteLexical(const std::string& path);
 
+// Reads "DIR" and an optional "FLAG" in any order; false for anything else.
+bool ParseDirAndFlag(const std::vector<std::string>& args,
+                     const std::string& flag, std::string* dir, bool* flag_set);
+
 // The whole command line of talven-setup (without the program name); the
 // exit status: 0 done, 1 failed, 2 bad usage.
 int SetupMain(const std::vector<std::string>& args, std::ostream& out,

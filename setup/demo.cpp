@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "setup/commands.h"
 #include "setup/config_toml.h"
 #include "setup/text.h"
 
@@ -111,17 +112,7 @@ int RunInit(const std::vector<std::string>& args, std::ostream& out,
             std::ostream& err) {
   std::string dir_arg;
   bool force = false;
-  for (const std::string& a : args) {
-    if (a == "--force") {
-      force = true;
-    } else if (dir_arg.empty() && !a.empty() && a[0] != '-') {
-      dir_arg = a;
-    } else {
-      err << kUsage;
-      return 2;
-    }
-  }
-  if (dir_arg.empty()) {
+  if (!ParseDirAndFlag(args, "--force", &dir_arg, &force)) {
     err << kUsage;
     return 2;
   }
