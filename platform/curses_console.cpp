@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ constexpr int kEscDelayMs = 25;
 // A terminal that keeps saying "readable" but gives nothing this many times
 // in a row is gone.
 constexpr int kMaxEmptyReads = 3;
+// Keys kept while the program waits on the mouse buttons.
+constexpr size_t kHeldKeys = 15;
 
 struct ConsoleState {
   SCREEN* screen = nullptr;
@@ -61,6 +64,8 @@ struct ConsoleState {
   MouseReport mouse;
   int pointer_row = 0;
   int pointer_col = 0;
+  // Keys read while waiting on the mouse, not yet given to the program.
+  std::deque<Key> held_keys;
   bool at_exit_registered = false;
 };
 
@@ -467,7 +472,11 @@ void ConsolePresent(const Grid& grid) {
   Render(grid);
 }
 
-Key ConsoleReadKey(int timeout_ms) {
+namespace {
+
+// Waits at most timeout_ms for a key from the terminal; mouse reports and
+// resizes are handled and end the wait with an empty key.
+Key ReadTerminal(int timeout_ms) {
   if (!Active()) {
     // No terminal to read: the wait still takes its time, so no loop spins.
     if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
@@ -515,7 +524,19 @@ Key ConsoleReadKey(int timeout_ms) {
   }
 }
 
+}  // namespace
+
+Key ConsoleReadKey(int timeout_ms) {
+  if (!state.held_keys.empty()) {
+    const Key key = state.held_keys.front();
+    state.held_keys.pop_front();
+    return key;
+  }
+  return ReadTerminal(timeout_ms);
+}
+
 void ConsoleDiscardInput() {
+  state.held_keys.clear();
   if (!state.started) return;
   flushinp();
   tcflush(0, TCIFLUSH);
@@ -523,6 +544,9 @@ void ConsoleDiscardInput() {
 
 void ConsoleSuspend() {
   if (!Active()) return;
+  // Keys held back during a wait on the mouse were meant for the screen
+  // that is now left.
+  state.held_keys.clear();
   if (state.mouse_on) {
     SetAnyMotion(false);
     mousemask(0, nullptr);
@@ -584,6 +608,15 @@ int MouseTakePresses(int button) {
   const int taken = count;
   count = 0;
   return taken;
+}
+
+void MouseWaitReport(int timeout_ms) {
+  const Key key = ReadTerminal(timeout_ms);
+  // Choice: as many keys are kept as the PC's type-ahead buffer held (15);
+  // further ones are lost, as they were there.
+  if (!key.Empty() && state.held_keys.size() < kHeldKeys) {
+    state.held_keys.push_back(key);
+  }
 }
 
 void MouseShowPointer(int row, int col) {

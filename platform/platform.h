@@ -91,6 +91,10 @@ MouseReport MouseRead();
 int MouseTakePresses(int button);
 // Shows or hides the inverted pointer cell at (row, col); row 0 hides it.
 void MouseShowPointer(int row, int col);
+// Waits at most timeout_ms for terminal input and takes the mouse reports in
+// it, for a wait on the buttons. Keys that arrive meanwhile are kept, in
+// order, for ConsoleReadKey, so that the wait takes no key from the program.
+void MouseWaitReport(int timeout_ms);
 
 // ---- Sound -----------------------------------------------------------------
 

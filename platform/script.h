@@ -53,6 +53,10 @@ int PresentCount();
 const std::vector<std::string>& Record();
 // The block bytes passed to the last ChainTo.
 const std::string& ChainedBlock();
+// Whether the program has mouse reporting on, and the pointer cell it shows
+// (row 0 when none).
+bool MouseEnabled();
+void PointerShown(int* row, int* col);
 
 // Text of one row of the shown grid as UTF-8 glyphs, and the whole screen.
 std::string RowText(int row);

@@ -33,7 +33,10 @@ struct ScriptState {
   std::vector<std::string> record;
   bool mouse_installed = false;
   bool mouse_enabled = false;
+  int pointer_row = 0;  // the pointer cell shown; row 0 none
+  int pointer_col = 0;
   MouseReport mouse;
+  std::deque<Key> held_keys;  // keys taken during a wait on the mouse
   Equipment equipment{640, 0, 0, 0};
   std::optional<std::string> hand_over;
   std::string chained_block;
@@ -89,6 +92,11 @@ void ConsolePresent(const Grid& grid) {
 
 Key ConsoleReadKey(int timeout_ms) {
   ScriptState& st = State();
+  if (!st.held_keys.empty()) {
+    const Key key = st.held_keys.front();
+    st.held_keys.pop_front();
+    return key;
+  }
   // Mouse reports are taken as they come, as the terminal delivers them.
   while (!st.events.empty() && st.events.front().kind == Event::Kind::kMouse) {
     ApplyMouse(st.events.front());
@@ -114,8 +122,14 @@ Key ConsoleReadKey(int timeout_ms) {
   return Key{};
 }
 
-void ConsoleDiscardInput() { State().record.push_back("discard"); }
-void ConsoleSuspend() { State().record.push_back("suspend"); }
+void ConsoleDiscardInput() {
+  State().held_keys.clear();
+  State().record.push_back("discard");
+}
+void ConsoleSuspend() {
+  State().held_keys.clear();
+  State().record.push_back("suspend");
+}
 void ConsoleResume() { State().record.push_back("resume"); }
 
 bool MouseInstalled() { return State().mouse_installed; }
@@ -132,7 +146,37 @@ int MouseTakePresses(int button) {
   count = 0;
   return taken;
 }
-void MouseShowPointer(int, int) {}
+void MouseShowPointer(int row, int col) {
+  State().pointer_row = row;
+  State().pointer_col = row == 0 ? 0 : col;
+}
+
+void MouseWaitReport(int timeout_ms) {
+  ScriptState& st = State();
+  if (st.events.empty()) {
+    if (timeout_ms == 0) return;
+    throw script::ScriptEnd{};
+  }
+  Event& e = st.events.front();
+  switch (e.kind) {
+    case Event::Kind::kMouse:
+      ApplyMouse(e);
+      st.events.pop_front();
+      return;
+    case Event::Kind::kKey:
+      st.held_keys.push_back(e.key);
+      st.events.pop_front();
+      return;
+    case Event::Kind::kWait: {
+      if (timeout_ms == 0) return;
+      const int step = std::min(timeout_ms, e.wait_ms);
+      Advance(step);
+      e.wait_ms -= step;
+      if (e.wait_ms <= 0) st.events.pop_front();
+      return;
+    }
+  }
+}
 
 void Tone(int freq, int ms, bool) {
   State().record.push_back("tone " + std::to_string(freq) + " " +
@@ -248,6 +292,11 @@ const Grid& Shown() { return State().shown; }
 int PresentCount() { return State().presents; }
 const std::vector<std::string>& Record() { return State().record; }
 const std::string& ChainedBlock() { return State().chained_block; }
+bool MouseEnabled() { return State().mouse_enabled; }
+void PointerShown(int* row, int* col) {
+  *row = State().pointer_row;
+  *col = State().pointer_col;
+}
 
 std::string RowText(int row) {
   std::string out;

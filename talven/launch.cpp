@@ -36,11 +36,12 @@ void Say(ShellState& st, int fg, const std::string& text) {
 Key PromptKey(ShellState& st) {
   UpdateClock(st);
   if (st.settings.mouse == 1) {
-    const int buttons = MouseButtons(st);
-    if (buttons != 0) {
+    int16_t left = 0;
+    int16_t right = 0;
+    MouseButtons(st, &left, &right);
+    if (left != 0 || right != 0) {
       WaitButtonsReleased(st, true);
-      return Key{static_cast<uint8_t>((buttons & 1) != 0 ? kReturn : kEscape),
-                 0};
+      return Key{left != 0 ? kReturn : kEscape, 0};
     }
   }
   return PollShellKey(st);
@@ -57,12 +58,7 @@ ShellStep NotAvailable(ShellState& st) {
   Say(st, c.text, "The requested file is not currently available.  Press ");
   Say(st, c.title, "[RETURN] ");
   Say(st, c.text, "to continue.");
-  shared::PollResult input =
-      shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
-  while (input.key.Empty() && input.left_presses == 0 &&
-         input.right_presses == 0) {
-    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
-  }
+  const shared::PollResult input = WaitKeyOrPress(st, false);
   if (st.settings.mouse == 1 &&
       (input.left_presses == 1 || input.right_presses == 1)) {
     WaitButtonsReleased(st, false);
@@ -264,7 +260,11 @@ ShellStep LaunchEntry(ShellState& st) {
     return NotAvailable(st);
   }
 
-  if (st.settings.mouse == 1) MouseHide(st);
+  if (st.settings.mouse == 1) {
+    MouseHide(st);
+    // The mouse is off while the program runs; the new start turns it on.
+    MouseOff(st);
+  }
   shared::SetColor(st.screen, 7, 0);
   shared::Locate(st.screen, 1, 1);
   shared::ShowCursor(st.screen, true);

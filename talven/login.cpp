@@ -31,12 +31,12 @@ void OpenModeSignOn(ShellState& st) {
   st.user.user_name = "*";
   st.user.password.clear();
   PutText(st, 6, 3, st.settings.colors.title, "PRESS ANY KEY FOR MAIN MENU");
-  shared::PollResult input =
-      shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
-  while (input.key.Empty() && input.left_presses == 0 &&
-         input.right_presses == 0) {
-    UpdateClock(st);
-    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
+  const shared::PollResult input = WaitKeyOrPress(st, true);
+  // Choice: a button that was pressed is let go before the main menu, whose
+  // pointer pass would take it still held for a click on an entry.
+  if (st.settings.mouse == 1 &&
+      (input.left_presses != 0 || input.right_presses != 0)) {
+    WaitButtonsReleased(st, true);
   }
   PutText(st, 6, 3, st.settings.colors.title, std::string(27, ' '));
 }

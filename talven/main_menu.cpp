@@ -277,9 +277,18 @@ LoopEnd MenuKeyLoop(ShellState& st) {
             case PointerResult::None:
               break;
           }
-        } else if (set.mouse == 1 && (MouseButtons(st) & 2) != 0) {
-          m.key = Key{kEscape, 0};
-          phase = Phase::Dispatch;
+        } else if (set.mouse == 1) {
+          int16_t left = 0;
+          int16_t right = 0;
+          MouseButtons(st, &left, &right);
+          if (right != 0) {
+            // Choice: the right button acts once per press, when it is let
+            // go; held down it would otherwise sound the error tone of the
+            // empty main menu on every pass.
+            WaitButtonsReleased(st, true);
+            m.key = Key{kEscape, 0};
+            phase = Phase::Dispatch;
+          }
         }
         break;
       case Phase::Read: {

@@ -1,82 +1,198 @@
-// The shell's use of the mouse: starting it, the driver's show/hide count,
-// the buttons, the wait for released buttons and the pointer pass of the
-// menu key loop. Owns the pointer values kept from pass to pass.
+// The shell's mouse: the driver services over the terminal's mouse (pointer
+// in pixels of a 640 x 200 screen, limits, the show/hide count), starting
+// the mouse, the waits on the buttons and the pointer pass of the menu key
+// loop. Owns the driver state and the values the pass keeps.
 #include <algorithm>
+#include <utility>
 
 #include "talven/shell.h"
 
 namespace talven {
 namespace {
 
-constexpr int kTopRow = 8;
-constexpr int kBottomRow = 22;
+constexpr int kCellPixels = 8;
+// Choice: the terminal's mouse counts as a two-button mouse: the buttons
+// the shell uses.
+constexpr int16_t kButtons = 2;
+// A wait on the buttons looks at the terminal this often, so that the clock
+// keeps running while a button is held.
+constexpr int kButtonWaitMs = 100;
+constexpr int kMenuTop = 8, kMenuBottom = 22;
 
-// The cell under the pointer, kept within the menu area.
-void ReadPointer(ShellState& st, bool* left, bool* right) {
-  const platform::MouseReport report = platform::MouseRead();
-  if (report.moved) {
-    st.mouse.pointer_row = std::clamp(report.row, kTopRow, kBottomRow);
-    st.mouse.pointer_col = std::clamp(report.col, 1, 80);
-  }
-  *left = report.left;
-  *right = report.right;
+int RowOfPixel(int y) { return y / kCellPixels + 1; }
+int ColumnOfPixel(int x) { return x / kCellPixels + 1; }
+int PixelOfCell(int cell) { return (cell - 1) * kCellPixels; }
+
+void Clamp(MouseDriver& d) {
+  d.x = std::clamp(d.x, d.min_x, d.max_x);
+  d.y = std::clamp(d.y, d.min_y, d.max_y);
 }
 
-void ShowPointer(ShellState& st) {
-  if (st.mouse.hide_count == 0) {
-    platform::MouseShowPointer(st.mouse.pointer_row, st.mouse.pointer_col);
+// The pointer cell on the terminal: shown at the driver's position while
+// the count is at the visible level.
+void SyncPointer(const ShellState& st) {
+  const MouseDriver& d = st.mouse.driver;
+  if (d.reset && d.show_count == 0) {
+    platform::MouseShowPointer(RowOfPixel(d.y), ColumnOfPixel(d.x));
   } else {
     platform::MouseShowPointer(0, 0);
   }
 }
 
+// Takes the terminal's mouse state: a real movement puts the pointer at
+// the cell reported, within the limits. No mouse reads as buttons up.
+platform::MouseReport TakeReport(ShellState& st) {
+  MouseDriver& d = st.mouse.driver;
+  if (!d.reset) return platform::MouseReport{};
+  const platform::MouseReport report = platform::MouseRead();
+  if (report.moved) {
+    d.x = PixelOfCell(report.col);
+    d.y = PixelOfCell(report.row);
+    Clamp(d);
+    SyncPointer(st);
+  }
+  return report;
+}
+
 }  // namespace
 
-// Starts the mouse, or turns the mouse switch off for this run.
-void InitMouse(ShellState& st) {
+// Resets the driver: pointer hidden in the middle of the screen, no limits,
+// press counts cleared. The number of buttons, 0 without a mouse.
+int16_t MouseReset(ShellState& st) {
+  MouseDriver& d = st.mouse.driver;
+  d = MouseDriver{};
   if (!platform::MouseInstalled()) {
+    SyncPointer(st);
+    return 0;
+  }
+  platform::MouseEnable(true);
+  d.reset = true;
+  // What the terminal reported before the reset does not count.
+  platform::MouseRead();
+  platform::MouseTakePresses(0);
+  platform::MouseTakePresses(1);
+  SyncPointer(st);
+  return kButtons;
+}
+
+// One show request: the count rises, never above the visible level.
+void MouseShow(ShellState& st) {
+  MouseDriver& d = st.mouse.driver;
+  if (d.show_count < 0) ++d.show_count;
+  SyncPointer(st);
+}
+
+// One hide request: the count falls by one.
+void MouseHide(ShellState& st) {
+  --st.mouse.driver.show_count;
+  SyncPointer(st);
+}
+
+void MouseButtons(ShellState& st, int16_t* left, int16_t* right) {
+  const platform::MouseReport report = TakeReport(st);
+  *left = report.left ? -1 : 0;
+  *right = report.right ? -1 : 0;
+}
+
+// The text cell under the pointer, counted from 1.
+void MouseGetCell(ShellState& st, int* row, int* col) {
+  TakeReport(st);
+  const MouseDriver& d = st.mouse.driver;
+  *row = RowOfPixel(d.y);
+  *col = ColumnOfPixel(d.x);
+}
+
+// Moves the pointer to the top-left pixel of the cell, within the limits;
+// the program sees it there until the mouse really moves.
+void MouseSetCell(ShellState& st, int row, int col) {
+  TakeReport(st);
+  MouseDriver& d = st.mouse.driver;
+  d.x = PixelOfCell(col);
+  d.y = PixelOfCell(row);
+  Clamp(d);
+  SyncPointer(st);
+}
+
+// Limits the pointer to the top-left pixels of the cells from (top, left)
+// to (bottom, right); a pointer outside is moved inside.
+void MouseSetCellRange(ShellState& st, int top, int left, int bottom,
+                       int right) {
+  MouseDriver& d = st.mouse.driver;
+  d.min_x = PixelOfCell(left);
+  d.max_x = PixelOfCell(right);
+  d.min_y = PixelOfCell(top);
+  d.max_y = PixelOfCell(bottom);
+  if (d.min_x > d.max_x) std::swap(d.min_x, d.max_x);
+  if (d.min_y > d.max_y) std::swap(d.min_y, d.max_y);
+  Clamp(d);
+  SyncPointer(st);
+}
+
+// Stops the terminal's mouse reporting; the next InitMouse starts it again.
+void MouseOff(ShellState& st) {
+  if (!st.mouse.driver.reset) return;
+  st.mouse.driver.reset = false;
+  platform::MouseEnable(false);
+  SyncPointer(st);
+}
+
+// Starts the mouse for this run, or turns the mouse switch off when the
+// terminal has none.
+void InitMouse(ShellState& st) {
+  if (MouseReset(st) == 0) {
     ShowStatus(st, "MOUSE NOT INSTALLED");
     ErrorBeep(st);
     st.settings.mouse = 0;
     return;
   }
-  platform::MouseEnable(true);
-  st.mouse.hide_count = -1;
   MouseShow(st);
-  st.mouse.pointer_row = kTopRow;
-  st.mouse.pointer_col = 1;
-  ShowPointer(st);
-}
-
-// One show request: the pointer is visible at level 0 only.
-void MouseShow(ShellState& st) {
-  if (st.mouse.hide_count < 0) ++st.mouse.hide_count;
-  ShowPointer(st);
-}
-
-// One hide request.
-void MouseHide(ShellState& st) {
-  --st.mouse.hide_count;
-  ShowPointer(st);
-}
-
-// The buttons held down: bit 0 left, bit 1 right.
-int MouseButtons(ShellState& st) {
-  bool left = false;
-  bool right = false;
-  ReadPointer(st, &left, &right);
-  return (left ? 1 : 0) | (right ? 2 : 0);
+  MouseSetCell(st, kMenuTop, 1);
+  MouseSetCellRange(st, kMenuTop, 1, kMenuBottom, 80);
 }
 
 // Waits until neither button is down, with the clock running when asked.
-// Choice: a key typed while a button is held is read and dropped, because
-// the terminal delivers the mouse reports among the keys.
+// Keys typed meanwhile stay for the key reads that follow.
 void WaitButtonsReleased(ShellState& st, bool clock) {
   while (true) {
     if (clock) UpdateClock(st);
-    if (MouseButtons(st) == 0) return;
-    PollShellKey(st);
+    int16_t left = 0;
+    int16_t right = 0;
+    MouseButtons(st, &left, &right);
+    if (left == 0 && right == 0) return;
+    shared::Present(st.screen);
+    platform::MouseWaitReport(kButtonWaitMs);
   }
+}
+
+// Choice: the first PollInput only empties the press counts, so that clicks
+// made in the menus before the wait (which only look at the buttons) do not
+// end it at once; a key it finds does end it.
+shared::PollResult WaitKeyOrPress(ShellState& st, bool clock) {
+  shared::PollResult input =
+      shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
+  input.left_presses = 0;
+  input.right_presses = 0;
+  while (input.key.Empty() && input.left_presses == 0 &&
+         input.right_presses == 0) {
+    if (clock) UpdateClock(st);
+    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
+  }
+  return input;
+}
+
+// One column: columns 21 to 58 of the entries' rows; two columns: columns
+// 1 to 39 for the left one, 40 to 80 for the second.
+int PointerEntry(int row, int col, int n, int first_row, int last_row) {
+  if (row < first_row || row > last_row) return -1;
+  int entry = -1;
+  if (n < 13) {
+    if (col >= 21 && col <= 58) entry = row - first_row;
+  } else if (col <= 39) {
+    entry = row - first_row;
+  } else {
+    entry = row - first_row + 1 + n / 2;
+  }
+  return entry > n ? -1 : entry;
 }
 
 // The pointer pass of the menu key loop: the bar follows the pointer, the
@@ -84,42 +200,35 @@ void WaitButtonsReleased(ShellState& st, bool clock) {
 PointerResult MenuPointerPass(ShellState& st) {
   MenuState& m = st.menu;
   MouseShow(st);
-  bool left = false;
-  bool right = false;
-  ReadPointer(st, &left, &right);
-  const int r = st.mouse.pointer_row;
-  const int c = st.mouse.pointer_col;
-  const int b = (left ? 1 : 0) + (right ? 2 : 0);
-  if (r != st.mouse.row || c != st.mouse.col || b != st.mouse.buttons) {
-    st.clock.idle = 0;
-  }
-  st.mouse.row = r;
-  st.mouse.col = c;
-  st.mouse.buttons = b;
-  if (left) {
-    WaitButtonsReleased(st, true);
-    return PointerResult::Choose;
-  }
-  if (right) {
+  int r = 0;
+  int c = 0;
+  MouseGetCell(st, &r, &c);
+  int16_t left = 0;
+  int16_t right = 0;
+  MouseButtons(st, &left, &right);
+  const int b = (left != 0 ? 1 : 0) + (right != 0 ? 2 : 0);
+  MouseState& kept = st.mouse;
+  const bool moved = r != kept.row || c != kept.col;
+  if (moved || b != kept.buttons) st.clock.idle = 0;
+  kept.row = r;
+  kept.col = c;
+  kept.buttons = b;
+  if (b != 0) {
+    if (left != 0) {
+      WaitButtonsReleased(st, true);
+      return PointerResult::Choose;
+    }
     if (m.level <= 1) return PointerResult::None;
+    m.key = Key{kEscape, 0};
     WaitButtonsReleased(st, true);
     return PointerResult::Escape;
   }
-  const int n = m.last_index;
-  const int h = n / 2;
-  int entry = -1;
-  if (r >= m.first_row && r <= m.last_row) {
-    if (n < 13) {
-      if (c >= 21 && c <= 58) entry = r - m.first_row;
-    } else if (c <= 39) {
-      entry = r - m.first_row;
-    } else {
-      entry = r - m.first_row + 1 + h;
-    }
-  }
-  if (entry < 0 || entry > n || entry == m.selection) {
-    return PointerResult::None;
-  }
+  // Choice: the bar follows the pointer when the pointer has moved since
+  // the last pass. A pointer at rest over an entry would otherwise pull the
+  // bar back after every move made with the keyboard.
+  if (!moved) return PointerResult::None;
+  const int entry = PointerEntry(r, c, m.last_index, m.first_row, m.last_row);
+  if (entry < 0 || entry == m.selection) return PointerResult::None;
   m.selection = entry;
   if (m.status_flag != 0) {
     m.status_flag = 0;

@@ -87,15 +87,24 @@ struct ClockState {
   int delay = 0;
 };
 
-// What the menu pointer pass keeps from pass to pass, and the driver's
-// show/hide count (0 = visible).
+// The mouse driver: the pointer in pixels of the driver's virtual 640 x 200
+// screen (a text cell is 8 x 8), the limits that clamp it, and the show/hide
+// count (0 visible, below 0 hidden).
+struct MouseDriver {
+  bool reset = false;  // a reset found a mouse; reporting is on
+  int x = 320;
+  int y = 100;
+  int min_x = 0, max_x = 639;
+  int min_y = 0, max_y = 199;
+  int show_count = -1;
+};
+
+// What the menu pointer pass keeps from pass to pass, and the driver.
 struct MouseState {
   int row = 1;
   int col = 1;
   int buttons = 0;
-  int hide_count = -1;
-  int pointer_row = 8;  // where the pointer is, as the program sees it
-  int pointer_col = 1;
+  MouseDriver driver;
 };
 
 struct ShellState {
@@ -237,12 +246,28 @@ void DrawEntryPlain(ShellState& st, int i);
 void DrawEntryBar(ShellState& st, int i);
 
 // ---- Mouse (mouse.cpp) -----------------------------------------------------
-void InitMouse(ShellState& st);
+// The driver services over the terminal's mouse.
+int16_t MouseReset(ShellState& st);  // buttons; 0 when there is no mouse
 void MouseShow(ShellState& st);
 void MouseHide(ShellState& st);
-// Buttons held down: bit 0 left, bit 1 right.
-int MouseButtons(ShellState& st);
+// -1 for a button held down, 0 for one that is up.
+void MouseButtons(ShellState& st, int16_t* left, int16_t* right);
+void MouseGetCell(ShellState& st, int* row, int* col);
+void MouseSetCell(ShellState& st, int row, int col);
+void MouseSetCellRange(ShellState& st, int top, int left, int bottom,
+                       int right);
+// The mouse off until the next InitMouse: reporting stops, the pointer goes.
+void MouseOff(ShellState& st);
+
+void InitMouse(ShellState& st);
 void WaitButtonsReleased(ShellState& st, bool clock);
+// PollInput called once and then until a key or a button press comes, with
+// the clock running when asked; presses counted before the wait do not end
+// it.
+shared::PollResult WaitKeyOrPress(ShellState& st, bool clock);
+// The entry under the pointer at (row, col) in a menu whose last index is n
+// and whose entries stand on rows first_row to last_row; -1 for none.
+int PointerEntry(int row, int col, int n, int first_row, int last_row);
 enum class PointerResult { None, Moved, Choose, Escape };
 PointerResult MenuPointerPass(ShellState& st);
 

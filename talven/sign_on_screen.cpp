@@ -184,12 +184,7 @@ void BlankScreen(ShellState& st) {
   shared::Locate(screen, 1, 1);
   shared::ShowCursor(screen, false);
   shared::Print(screen, std::string(1, static_cast<char>(kSun)));
-  shared::PollResult input =
-      shared::PollInput(screen, st.function_keys, st.settings.mouse);
-  while (input.key.Empty() && input.left_presses == 0 &&
-         input.right_presses == 0) {
-    input = shared::PollInput(screen, st.function_keys, st.settings.mouse);
-  }
+  const shared::PollResult input = WaitKeyOrPress(st, false);
   if (st.settings.mouse == 1 &&
       (input.left_presses == 1 || input.right_presses == 1)) {
     WaitButtonsReleased(st, false);
