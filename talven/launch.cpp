@@ -170,23 +170,23 @@ void RunWithTerminal(bool script, const std::string& what) {
 
 // Splits a command specification into its command part and its requests.
 CommandSpec ParseCommand(const std::string& command) {
-  CommandSpec spec;
-  spec.command_part = command;
+  CommandSpec request;
+  request.command_part = command;
   const size_t comma = command.find(',');
   const size_t amp = command.find('&');
   if (comma != std::string::npos) {
-    spec.comma = comma + 1;
-    spec.drive_letter = comma + 1 < command.size() ? command[comma + 1] : '\0';
-    spec.drive_ok = spec.drive_letter >= 'A' && spec.drive_letter <= 'Z';
-    spec.command_part = command.substr(0, comma);
+    request.comma = comma + 1;
+    request.drive_letter = comma + 1 < command.size() ? command[comma + 1] : '\0';
+    request.drive_ok = request.drive_letter >= 'A' && request.drive_letter <= 'Z';
+    request.command_part = command.substr(0, comma);
   }
   if (amp != std::string::npos) {
-    spec.ampersand = amp + 1;
-    if (amp < spec.command_part.size()) {
-      spec.command_part = spec.command_part.substr(0, amp);
+    request.ampersand = amp + 1;
+    if (amp < request.command_part.size()) {
+      request.command_part = request.command_part.substr(0, amp);
     }
   }
-  return spec;
+  return request;
 }
 
 // Choice: the typed text is data, not shell code. Each run of non-blanks is
@@ -235,25 +235,25 @@ ShellStep LaunchEntry(ShellState& st) {
   e.directory = TrimBlanks(e.directory);
   e.command = TrimBlanks(e.command);
   if (e.command.empty()) return NotAvailable(st);
-  const CommandSpec spec = ParseCommand(e.command);
-  if (!spec.drive_ok) {
+  const CommandSpec request = ParseCommand(e.command);
+  if (!request.drive_ok) {
     ErrorBeep(st);
     return ShellStep::SubMenuKeyLoop;
   }
-  if (spec.comma != 0 && !DiskettePrompt(st, e.title, spec.drive_letter)) {
+  if (request.comma != 0 && !DiskettePrompt(st, e.title, request.drive_letter)) {
     ClearMenuArea(st);
     return ShellStep::SubMenuKeyLoop;
   }
   std::string extra;
-  if (spec.ampersand != 0 && !ParameterPrompt(st, e.title, &extra)) {
+  if (request.ampersand != 0 && !ParameterPrompt(st, e.title, &extra)) {
     ClearMenuArea(st);
     return ShellStep::SubMenuKeyLoop;
   }
-  const std::string line = spec.command_part + extra;
+  const std::string line = request.command_part + extra;
   const bool startup = line.rfind(kStartupSequence, 0) == 0;
   const std::string three = line.substr(line.size() >= 3 ? line.size() - 3 : 0);
   if (startup && !PlainNameCharacters(three)) {
-    if (spec.comma != 0 || spec.ampersand != 0) {
+    if (request.comma != 0 || request.ampersand != 0) {
       ClearMenuArea(st);
       DrawMenuEntries(st);
     }
@@ -283,7 +283,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.access_number = st.user.access_number;
   block.pending_access_number = st.user.pending_access_number;
   shared::WriteStartRecord(set, st.user.user_name, e.title);
-  const std::string run_line = spec.command_part + QuoteWords(extra);
+  const std::string run_line = request.command_part + QuoteWords(extra);
 
   // The tables go while the program runs; the new start makes them again.
   st.entries.clear();
