@@ -169,8 +169,8 @@ void RunWithTerminal(bool script, const std::string& what) {
 }  // namespace
 
 // Splits a command specification into its command part and its requests.
-CommandSpec ParseCommand(const std::string& command) {
-  CommandSpec request;
+CommandRequest ParseCommand(const std::string& command) {
+  CommandRequest request;
   request.command_part = command;
   const size_t comma = command.find(',');
   const size_t amp = command.find('&');
@@ -235,7 +235,7 @@ ShellStep LaunchEntry(ShellState& st) {
   e.directory = TrimBlanks(e.directory);
   e.command = TrimBlanks(e.command);
   if (e.command.empty()) return NotAvailable(st);
-  const CommandSpec request = ParseCommand(e.command);
+  const CommandRequest request = ParseCommand(e.command);
   if (!request.drive_ok) {
     ErrorBeep(st);
     return ShellStep::SubMenuKeyLoop;

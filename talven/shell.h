@@ -196,15 +196,15 @@ bool EntryVisible(const MenuState& m, const shared::AccessMask& mask);
 
 // ---- Launch (launch.cpp) ---------------------------------------------------
 ShellStep LaunchEntry(ShellState& st);
-// The command part of a specification and its requests.
-struct CommandSpec {
+// The command part of an entry's command and its requests.
+struct CommandRequest {
   std::string command_part;
   size_t comma = 0;  // 1-based position of the first ",", 0 if none
   char drive_letter = 0;
   size_t ampersand = 0;  // 1-based position of the first "&", 0 if none
   bool drive_ok = true;
 };
-CommandSpec ParseCommand(const std::string& command);
+CommandRequest ParseCommand(const std::string& command);
 // Extra text as data for /bin/sh: each run of non-blanks single-quoted.
 std::string QuoteWords(const std::string& text);
 // True when three characters may stand in a batch file name.

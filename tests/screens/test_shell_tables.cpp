@@ -116,7 +116,7 @@ TEST(ShellClockText, TwelveHourClockAndDateLine) {
             "September 30, 2027");
 }
 
-TEST(ShellCommandText, CommandSpecifications) {
+TEST(ShellCommandText, CommandsAndTheirRequests) {
   struct Case {
     const char* command;
     const char* part;
@@ -136,7 +136,7 @@ TEST(ShellCommandText, CommandSpecifications) {
       {"WP,1&", "WP", 3, '1', 5, false},
   };
   for (const Case& c : cases) {
-    const talven::CommandSpec s = talven::ParseCommand(c.command);
+    const talven::CommandRequest s = talven::ParseCommand(c.command);
     EXPECT_EQ(s.command_part, c.part) << c.command;
     EXPECT_EQ(s.comma, c.comma) << c.command;
     if (c.comma != 0) EXPECT_EQ(s.drive_letter, c.drive) << c.command;
