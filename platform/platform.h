@@ -154,6 +154,10 @@ class File {
   bool Write(const std::string& bytes, std::string* error);
   // Reads the whole file.
   bool ReadAll(std::string* out) const;
+  // Cuts the file to size bytes; false on failure.
+  bool Truncate(int64_t size);
+  // True when the file is a regular file (not a device, FIFO or socket).
+  bool IsRegular() const;
   // Exclusive advisory lock, held until the file is closed.
   bool Lock();
   bool Sync();
@@ -167,6 +171,10 @@ class File {
 
 bool IsReadableFile(const std::string& path);  // a directory is not a file
 bool IsDirectory(const std::string& path);
+// True when something of that name exists, readable or not.
+bool PathExists(const std::string& path);
+// True when both paths exist and name the same file (links followed).
+bool SameFile(const std::string& a, const std::string& b);
 bool RemoveFile(const std::string& path, std::string* error);
 bool RenameFile(const std::string& from, const std::string& to,
                 std::string* error);

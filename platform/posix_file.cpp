@@ -185,6 +185,20 @@ bool File::ReadAll(std::string* out) const {
   }
 }
 
+bool File::Truncate(int64_t size) {
+  if (fd_ < 0 || size < 0) return false;
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool File::IsRegular() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Waits for an exclusive advisory lock; it goes with the descriptor.
 bool File::Lock() {
   if (fd_ < 0) return false;
@@ -218,6 +232,17 @@ bool IsReadableFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool RemoveFile(const std::string& path, std::string* error) {

@@ -157,7 +157,15 @@ bool RunShell(const char* const argv[], const std::string& dir,
     // Choice: a command stopped by Ctrl+Z is continued at once, since the
     // menu shell offers no way back to a stopped job; it and the /bin/sh
     // around it share the shell's process group, so the group is continued.
+    // Choice: SIGTERM or a hang-up that arrives meanwhile is passed on to
+    // the command once, so that the program ends as soon as the command
+    // does instead of when it would have finished.
+    bool passed_on = false;
     for (;;) {
+      if (!passed_on && real::EndSignal() != 0) {
+        kill(pid, real::EndSignal());
+        passed_on = true;
+      }
       int status = 0;
       const pid_t r = waitpid(pid, &status, WUNTRACED);
       if (r < 0) {

@@ -177,6 +177,31 @@ ReportStep EndAborted(ReportOutput& out, ReportRun& run) {
   return ReportStep::MainMenu;
 }
 
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+// True when path is the usage log, or would be created as it: the same
+// file, or the log's name in any case spelling in the log's directory.
+bool IsUsageLog(const shared::Settings& s, const std::string& path) {
+  const std::string log = platform::LinuxPath(shared::LogPath(s));
+  if (platform::SameFile(path, log)) return true;
+  const size_t slash = path.rfind('/');
+  const std::string base =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  return UpperCase(base) == "TALVEN.LOG" &&
+         platform::SameFile(DirectoryPart(path), DirectoryPart(log));
+}
+
 // Opens the file or printer of the request; false with a reason.
 bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
   const bool titled = !st.request.report_title.empty();
@@ -188,8 +213,16 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
   }
   if (out.destination == kOutputDisk) {
     const std::string& name = st.request.output_file;
-    out.file = platform::File::Open(platform::LinuxPath(name),
-                                    platform::File::Mode::kCreate, &why);
+    out.path = platform::LinuxPath(name);
+    // Choice: a name that is the usage log itself is refused; creating the
+    // report would empty the log that is being reported.
+    if (IsUsageLog(st.settings, out.path)) {
+      *error = "The output file would replace the usage log TALVEN.LOG; "
+               "choose another name";
+      return false;
+    }
+    out.file = platform::File::Open(out.path, platform::File::Mode::kCreate,
+                                    &why);
     if (!out.file) {
       *error = "Cannot create " + name + ": " + why;
       return false;
@@ -318,10 +351,19 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
     }
     PageFooter(out);
     Flush(out);
+    const bool regular = out.file->IsRegular();
     out.file.reset();
     run.log.reset();
     if (!out.error.empty()) {
-      return ShowRunFailure(st, "The report could not be written: " + out.error);
+      // Choice: a report file that could not be written whole is removed,
+      // so that no part of a report passes for all of it.
+      std::string removed;
+      if (out.destination == kOutputDisk && regular &&
+          platform::RemoveFile(out.path, nullptr)) {
+        removed = "; file removed";
+      }
+      return ShowRunFailure(
+          st, "The report could not be written: " + out.error + removed);
     }
     PrintAt(st, 21, run.done_col, "done.", c.title);
     PrintAt(st, 24, 31, "[RETURN] - CONTINUE", c.title);

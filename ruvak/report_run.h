@@ -43,6 +43,7 @@ struct ReportRun {
 struct ReportOutput {
   int16_t destination = kOutputScreen;
   std::optional<platform::File> file;  // disk or printer
+  std::string path;                    // Linux path of the report file (disk)
   std::string pending;                 // bytes not yet written to the file
   std::string error;                   // why the channel failed
   int rows_per_page = 0;               // 0: no page breaks

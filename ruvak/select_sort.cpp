@@ -69,13 +69,17 @@ RunEntry ReadEntry(const ReportRun& run, int32_t number) {
 }
 
 // Opens the log and reads it whole; a missing log has no records.
+// Choice: a log that is there but cannot be read is named as a failure,
+// not reported as an empty log.
 bool OpenReportLog(const shared::Settings& s, ReportRun* run,
                    std::string* error) {
   const std::string dos_path = shared::LogPath(s);
-  if (shared::FileExists(dos_path) == 0) return true;
+  const std::string path = platform::LinuxPath(dos_path);
+  if (shared::FileExists(dos_path) == 0 && !platform::PathExists(path)) {
+    return true;
+  }
   std::string why;
-  auto file = platform::File::Open(platform::LinuxPath(dos_path),
-                                   platform::File::Mode::kRead, &why);
+  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
   if (!file) {
     *error = "TALVEN.LOG cannot be opened: " + why;
     return false;

@@ -55,11 +55,15 @@ LogRecord ReadRecord(const OpenedLog& log, int n) {
   return DecodeLogRecord(bytes);
 }
 
+// Writes record n; a failed write that began past the end of the file (a
+// full disk) is cut off again, so no part of a record is left behind.
 void WriteRecord(OpenedLog& log, int n, const LogRecord& r) {
   const std::string bytes = EncodeLogRecord(r);
+  const int64_t offset = RecordOffset(log, n);
+  const int64_t old_size = log.file.Size();
   std::string why;
-  if (!log.file.WriteAt(RecordOffset(log, n), bytes.data(), bytes.size(),
-                        &why)) {
+  if (!log.file.WriteAt(offset, bytes.data(), bytes.size(), &why)) {
+    if (old_size >= 0 && offset >= old_size) log.file.Truncate(old_size);
     LogFailure(log.dos_path, log.linux_path, "write", why);
   }
 }
