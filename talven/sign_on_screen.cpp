@@ -177,12 +177,13 @@ void BlankScreen(ShellState& st) {
   const uint8_t bg = screen.bg;
   const bool cursor_visible = screen.grid.cursor_visible;
   st.screen_buffer = shared::SaveRegion(screen, 1, 1, 25, 80);
-  const int title = st.settings.colors.title;
-  shared::SetColor(screen, title < 16 ? title + 16 : title,
-                   st.settings.colors.background);
+  // Cleared in the colour the clock left; only the sun blinks.
   shared::Cls(screen);
   shared::Locate(screen, 1, 1);
   shared::ShowCursor(screen, false);
+  const int title = st.settings.colors.title;
+  shared::SetColor(screen, title < 16 ? title + 16 : title,
+                   st.settings.colors.background);
   shared::Print(screen, std::string(1, static_cast<char>(kSun)));
   const shared::PollResult input = WaitKeyOrPress(st, false);
   if (st.settings.mouse == 1 &&
