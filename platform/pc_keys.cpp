@@ -50,10 +50,8 @@ Key PcKeyFromTerminal(bool is_function_key, uint32_t code) {
   }
   // Ctrl+Space (and Ctrl+@) give character 0: the PC reports it as 0, 3.
   if (code == 0) return Extended(3);
-  // Choice: a line feed (Ctrl+J, or Enter on a terminal in newline mode)
-  // counts as [RETURN].
-  if (code == '\n') return Key{13, 0};
   if (code == 127) return Key{8, 0};
+  // Other control characters, Ctrl+J (10) among them, keep their codes.
   if (code < 128) return Key{static_cast<uint8_t>(code), 0};
   const std::optional<uint8_t> pc = UnicodeToCp437(static_cast<char32_t>(code));
   if (!pc || *pc == 0 || *pc == 255) return Key{};

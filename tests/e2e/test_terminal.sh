@@ -61,6 +61,7 @@ hex|08|8 0
 keys|C-c|3 0
 keys|C-a|1 0
 keys|C-z|26 0
+hex|0a|10 0
 keys|Enter|13 0
 keys|Tab|9 0
 keys|Escape|27 0

@@ -28,7 +28,7 @@ const KeyCase kCases[] = {
     {"Ctrl+Z", false, 26, {26, 0}},
     {"Tab", false, 9, {9, 0}},
     {"Return", false, '\r', {13, 0}},
-    {"line feed", false, '\n', {13, 0}},
+    {"Ctrl+J as a line feed", false, '\n', {10, 0}},
     {"KEY_ENTER", true, KEY_ENTER, {13, 0}},
     {"Escape", false, 27, {27, 0}},
     {"Backspace as 8", false, 8, {8, 0}},
