@@ -51,6 +51,10 @@ Key PromptKey(ShellState& st) {
 ShellStep NotAvailable(ShellState& st) {
   const shared::Colors& c = st.settings.colors;
   st.screen_buffer = shared::SaveRegion(st.screen, 1, 1, 25, 80);
+  // Choice: the clock runs in the wait, so the screen blanker may save the
+  // message screen into the same buffer; the menu screen is kept apart and
+  // is what comes back when the message ends.
+  const shared::CellBuffer menu_screen = st.screen_buffer;
   DrawBox(st, 14, 2, 14, 79);
   ErrorBeep(st);
   shared::Locate(st.screen, 14, 3);
@@ -58,12 +62,12 @@ ShellStep NotAvailable(ShellState& st) {
   Say(st, c.text, "The requested file is not currently available.  Press ");
   Say(st, c.title, "[RETURN] ");
   Say(st, c.text, "to continue.");
-  const shared::PollResult input = WaitKeyOrPress(st, false);
+  const shared::PollResult input = WaitKeyOrPress(st, true);
   if (st.settings.mouse == 1 &&
       (input.left_presses == 1 || input.right_presses == 1)) {
     WaitButtonsReleased(st, false);
   }
-  shared::RestoreRegion(st.screen, st.screen_buffer, 1, 1, 25, 80);
+  shared::RestoreRegion(st.screen, menu_screen, 1, 1, 25, 80);
   if (st.settings.auto_run == 1 && st.menu.last_index == 0) {
     return ShellStep::ShowMainMenu;
   }

@@ -1,0 +1,72 @@
+// Scripted runs of the launch's waits: the clock keeps running while the
+// not-available message is up, and a blank screen in that wait does not
+// lose the menu the message covers.
+#include <gtest/gtest.h>
+
+#include "tests/screens/shell_fixture.h"
+
+namespace {
+
+namespace script = platform::script;
+using shell_test::Code;
+using shell_test::TypeLine;
+using testing_support::Attr;
+using testing_support::TempDir;
+using testing_support::Text;
+
+class ShellLaunchWaits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::Reset();
+    inst = shell_test::Standard(dir);
+    inst.subs[0][0].command = "";
+  }
+  // Signs ALICE on, opens Office and chooses Editor, then the given keys.
+  shell_test::Run NotAvailable(const std::function<void()>& keys) {
+    shell_test::Write(dir, inst);
+    shell_test::SignOnAlice();
+    TypeLine("A");
+    Code(13);
+    keys();
+    return shell_test::RunShell();
+  }
+  TempDir dir;
+  shell_test::Installation inst;
+};
+
+TEST_F(ShellLaunchWaits, ClockRunsUnderTheNotAvailableMessage) {
+  shell_test::Run run = NotAvailable([] { script::PushWait(3000); });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 14, 3, 46), "The requested file is not currently available.");
+  EXPECT_EQ(Text(s, 24, 35, 12), "10:00:03 am ");
+}
+
+TEST_F(ShellLaunchWaits, BlankScreenDuringTheMessageKeepsTheMenu) {
+  inst.settings.screen_blank_delay = "00:02";
+  // The screen blanks in the wait; the key that ends the blanking shows the
+  // message again, the next one ends the message.
+  shell_test::Run run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+  });
+  EXPECT_EQ(Text(run.st->screen, 14, 3, 46),
+            "The requested file is not currently available.");
+  script::Reset();
+  run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+    Code('y');
+  });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 2);
+  EXPECT_EQ(Text(s, 13, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Text(s, 14, 1, 80),
+            std::string(22, ' ') + "A) Editor " + std::string(48, ' '));
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Sheets " + std::string(48, ' '));
+  EXPECT_EQ(Attr(s, 14, 25), shell_test::kBarAttr);
+  EXPECT_EQ(Text(s, 6, 3, 6), "Office");
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
+
+}  // namespace
