@@ -415,10 +415,11 @@ std::string ChainToPath(const std::string& path,
   return ErrnoText(err);
 }
 
-// Replaces the program by ./program with the block on descriptor 3.
+// Replaces the program by ./program with the block on descriptor 3; the
+// name is found in the current directory without regard to case.
 std::string ChainTo(const std::string& program,
                     const std::string& block_bytes) {
-  return ChainToPath("./" + program, block_bytes);
+  return ChainToPath(LinuxPath("./" + program), block_bytes);
 }
 
 [[noreturn]] void Fatal(const std::string& message) {

@@ -31,6 +31,10 @@ e2e_expect_eq "chain to a script" "$("$probe" chain NEXT.SH "$block" 3<&-)" \
 e2e_expect_eq "chain replaces an open 3" \
   "$("$probe" chain NEXT.SH "$block" 3<block.bin)" \
   $'args 0\nbytes 25: TALVEN-HANDOVER 1\n4:ABCD\n\nfd3 closed'
+cp NEXT.SH lower.sh
+e2e_expect_eq "chain finds the program in another spelling" \
+  "$("$probe" chain LOWER.SH "$block" 3<&-)" \
+  $'args 0\nbytes 25: TALVEN-HANDOVER 1\n4:ABCD\n\nfd3 closed'
 e2e_expect_eq "chain to nothing, 3 closed" \
   "$("$probe" chain MISSING.EXE "$block" 3<&-)" \
   $'chain failed: No such file or directory\nfd3 closed'
