@@ -21,8 +21,7 @@ void AssignFunctionKey(FunctionKeys& fk, uint8_t scan, uint8_t ch);
 
 // Presents the screen, then waits up to ms for a key (0: do not wait).
 Key ReadKey(const Screen& s, const FunctionKeys& fk, int ms);
-// A polling loop's pause: waits for a key at most until the next second of
-// the clock or a fraction of a second, whichever is sooner.
+// A polling loop's pause: waits at most a fraction of a second for a key.
 Key PollKey(const Screen& s, const FunctionKeys& fk);
 // Waits as long as it takes for a key.
 Key WaitKey(const Screen& s, const FunctionKeys& fk);
