@@ -257,9 +257,13 @@ ShellStep LaunchEntry(ShellState& st) {
   const bool startup = line.rfind(kStartupSequence, 0) == 0;
   const std::string three = line.substr(line.size() >= 3 ? line.size() - 3 : 0);
   if (startup && !PlainNameCharacters(three)) {
+    // The prompts go; the sub-menu comes back unless a sole entry was run
+    // at once, whose sub-menu was never shown.
     if (request.comma != 0 || request.ampersand != 0) {
       ClearMenuArea(st);
-      DrawMenuEntries(st);
+      if (st.settings.auto_run != 1 || st.menu.last_index != 0) {
+        DrawMenuEntries(st);
+      }
     }
     return NotAvailable(st);
   }

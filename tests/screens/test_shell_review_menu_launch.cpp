@@ -1,6 +1,6 @@
-// Scripted runs of the launch's waits: the clock keeps running while the
-// not-available message is up, and a blank screen in that wait does not
-// lose the menu the message covers.
+// Scripted runs of the launch's waits and messages: the clock keeps running
+// while the not-available message is up, a blank screen in that wait does
+// not lose the menu it covers, and a refused batch name leaves no prompt.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
@@ -67,6 +67,27 @@ TEST_F(ShellLaunchWaits, BlankScreenDuringTheMessageKeepsTheMenu) {
   EXPECT_EQ(Attr(s, 14, 25), shell_test::kBarAttr);
   EXPECT_EQ(Text(s, 6, 3, 6), "Office");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
+
+TEST_F(ShellLaunchWaits, RefusedBatchNameUnderAutoRunLeavesAClearMainMenu) {
+  inst.settings.auto_run = 1;
+  inst.subs[1][0].title = "Chess Championship";
+  inst.subs[1][0].command = "Startup-Sequence&";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("B");
+  TypeLine("/..");
+  Code('x');
+  shell_test::Run run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 1);
+  EXPECT_EQ(Text(s, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Games " + std::string(49, ' '));
+  for (int row = 8; row <= 22; ++row) {
+    if (row >= 14 && row <= 16) continue;
+    EXPECT_EQ(Text(s, row, 1, 80), std::string(80, ' ')) << row;
+  }
 }
 
 }  // namespace
