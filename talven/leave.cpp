@@ -47,10 +47,10 @@ bool ExitToDos(ShellState& st) {
   shared::SetColor(st.screen, 7, 0);
   if (st.settings.mouse == 1) MouseHide(st);
   shared::Cls(st.screen);
+  // The prompt, and the exit command's output, come on the terminal's normal
+  // screen, cleared; the shell ends without going back to full screen.
+  platform::ConsoleSuspend();
   if (!st.settings.dos_exit_command.empty()) {
-    // The command's output stays on the terminal: the shell ends after it
-    // without going back to full screen.
-    platform::ConsoleSuspend();
     std::string error;
     platform::RunCommand(st.settings.dos_exit_command, platform::CurrentDir(),
                          &error);

@@ -54,6 +54,7 @@ e2e_keys F2
 e2e_wait "[exited 0]"
 e2e_wait "GOODBYE FROM TALVEN"
 e2e_expect_eq "normal screen after exit" "$(e2e_pane alternate_on)" 0
+e2e_expect_eq "the prompt's screen was cleared" "$(e2e_row 1)" "GOODBYE FROM TALVEN"
 rec5=$(shell_log "$work" | sed -n 5p)
 e2e_expect_eq "DOS record" "${rec5:20:3}" "DOS"
 e2e_expect_eq "DOS record open" "${rec5:68:8}" "        "

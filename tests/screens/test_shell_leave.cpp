@@ -97,6 +97,15 @@ TEST_F(ShellLeave, DosPasswordAndExitCommand) {
   EXPECT_EQ(shell_test::LogRecords(dir).size(), 3u);
 }
 
+// Without an exit command the prompt, too, comes on the terminal's normal
+// screen cleared, not on what the last command left there.
+TEST_F(ShellLeave, DosWithoutExitCommandHandsBackAClearedTerminal) {
+  shell_test::Run run = SignedOn([] { Code(talven::kCodeF2); });
+  EXPECT_TRUE(run.returned);
+  EXPECT_EQ(shell_test::Count(script::Record(), "suspend"), 1);
+  EXPECT_EQ(Text(run.st->screen, 1, 1, 80), std::string(80, ' '));
+}
+
 TEST_F(ShellLeave, DosPromptShowsInTheStatusPane) {
   inst.settings.dos_password = "OUT";
   shell_test::Run run = SignedOn([] { Code(talven::kCodeF2); });
