@@ -412,10 +412,9 @@ bool ConsoleStart(std::string* why) {
     if (why) *why = "needs a terminal";
     return false;
   }
-  setlocale(LC_ALL, "");
-  // Choice: only the character set of the locale is used; numbers keep the
-  // plain form whatever the locale says.
-  setlocale(LC_NUMERIC, "C");
+  // Choice: only the character set of the locale is used, so only that part
+  // is loaded; numbers, messages and the rest keep the plain C forms.
+  setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   if (state.screen == nullptr) {
