@@ -130,16 +130,19 @@ bool File::WriteAt(int64_t offset, const void* buf, size_t n,
     SetError(error, "file not open");
     return false;
   }
-  if (offset < 0) {
+  if (offset < 0 && !stream_) {
     SetError(error, std::strerror(EINVAL));
     return false;
   }
   size_t done = 0;
   const char* in = static_cast<const char*>(buf);
   while (done < n) {
-    const ssize_t put = ::pwrite(fd_, in + done, n - done,
-                                 static_cast<off_t>(offset) +
-                                     static_cast<off_t>(done));
+    // Devices cannot seek (offset -1): plain writes at their own position.
+    const ssize_t put =
+        offset < 0 ? ::write(fd_, in + done, n - done)
+                   : ::pwrite(fd_, in + done, n - done,
+                              static_cast<off_t>(offset) +
+                                  static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       SetError(error, ErrnoText());
@@ -152,21 +155,9 @@ bool File::WriteAt(int64_t offset, const void* buf, size_t n,
 
 // Writes bytes after what this handle wrote before.
 bool File::Write(const std::string& bytes, std::string* error) {
-  if (stream_) {
-    // Devices cannot seek: plain writes at their own position.
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        SetError(error, ErrnoText());
-        return false;
-      }
-      done += static_cast<size_t>(put);
-    }
-    return true;
+  if (!WriteAt(stream_ ? -1 : write_pos_, bytes.data(), bytes.size(), error)) {
+    return false;
   }
-  if (!WriteAt(write_pos_, bytes.data(), bytes.size(), error)) return false;
   write_pos_ += static_cast<int64_t>(bytes.size());
   return true;
 }
