@@ -279,6 +279,21 @@ void ApplyMouse() {
   }
 }
 
+// One button's part of a mouse event: its state and its press count.
+void ApplyButton(mmask_t b, mmask_t pressed, mmask_t released, mmask_t clicked,
+                 mmask_t double_clicked, mmask_t triple_clicked, bool* down,
+                 int* presses) {
+  if (b & pressed) {
+    *down = true;
+    ++*presses;
+  }
+  if (b & released) *down = false;
+  if (b & (clicked | double_clicked | triple_clicked)) {
+    *down = false;
+    *presses += (b & triple_clicked) ? 3 : (b & double_clicked) ? 2 : 1;
+  }
+}
+
 // Takes the mouse events the library has decoded into the mouse state.
 void TakeMouseEvent() {
   MEVENT ev;
@@ -291,28 +306,12 @@ void TakeMouseEvent() {
       state.mouse.moved = true;
     }
     const mmask_t b = ev.bstate;
-    if (b & BUTTON1_PRESSED) {
-      state.mouse.left = true;
-      ++state.mouse.left_presses;
-    }
-    if (b & BUTTON1_RELEASED) state.mouse.left = false;
-    if (b & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED)) {
-      state.mouse.left = false;
-      state.mouse.left_presses += (b & BUTTON1_TRIPLE_CLICKED)   ? 3
-                                  : (b & BUTTON1_DOUBLE_CLICKED) ? 2
-                                                                 : 1;
-    }
-    if (b & BUTTON3_PRESSED) {
-      state.mouse.right = true;
-      ++state.mouse.right_presses;
-    }
-    if (b & BUTTON3_RELEASED) state.mouse.right = false;
-    if (b & (BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED)) {
-      state.mouse.right = false;
-      state.mouse.right_presses += (b & BUTTON3_TRIPLE_CLICKED)   ? 3
-                                   : (b & BUTTON3_DOUBLE_CLICKED) ? 2
-                                                                  : 1;
-    }
+    ApplyButton(b, BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED,
+                BUTTON1_DOUBLE_CLICKED, BUTTON1_TRIPLE_CLICKED,
+                &state.mouse.left, &state.mouse.left_presses);
+    ApplyButton(b, BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED,
+                BUTTON3_DOUBLE_CLICKED, BUTTON3_TRIPLE_CLICKED,
+                &state.mouse.right, &state.mouse.right_presses);
     // The library holds one event per KEY_MOUSE; the loop ends here.
     break;
   }
