@@ -477,9 +477,10 @@ namespace {
 Key ReadTerminal(int timeout_ms) {
   if (!Active()) {
     // No terminal to read: the wait still takes its time, so no loop spins.
-    if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+    if (timeout_ms != 0) poll(nullptr, 0, timeout_ms > 0 ? timeout_ms : 1000);
     return Key{};
   }
+  const bool forever = timeout_ms < 0;
   const int64_t deadline = MonotonicMs() + std::max(timeout_ms, 0);
   int empty_reads = 0;
   for (;;) {
@@ -498,7 +499,8 @@ Key ReadTerminal(int timeout_ms) {
     const int64_t left = deadline - MonotonicMs();
     struct pollfd fds[2] = {{0, POLLIN, 0}, {real::EndSignalFd(), POLLIN, 0}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    const int n = poll(fds, count, static_cast<int>(std::max<int64_t>(left, 0)));
+    const int n = poll(fds, count,
+                       forever ? -1 : static_cast<int>(std::max<int64_t>(left, 0)));
     if (n < 0) {
       if (errno == EINTR) continue;  // a signal: resize or an ending signal
       TerminalGone();

@@ -60,8 +60,9 @@ bool ConsoleStart(std::string* why);
 void ConsoleStop();
 // Shows the grid, sending only the cells that changed since the last call.
 void ConsolePresent(const Grid& grid);
-// Waits at most timeout_ms (0: do not wait) for a key. Resizes and mouse
-// reports are handled inside and give an empty key. A terminal that is gone
+// Waits at most timeout_ms (0: do not wait; below 0: as long as it takes)
+// for a key. Resizes and mouse reports are handled inside and give an empty
+// key. A terminal that is gone
 // ends the program with the terminal restored.
 Key ConsoleReadKey(int timeout_ms);
 // Throws away keys typed ahead.
@@ -91,8 +92,8 @@ MouseReport MouseRead();
 int MouseTakePresses(int button);
 // Shows or hides the inverted pointer cell at (row, col); row 0 hides it.
 void MouseShowPointer(int row, int col);
-// Waits at most timeout_ms for terminal input and takes the mouse reports in
-// it, for a wait on the buttons. Keys that arrive meanwhile are kept, in
+// Waits at most timeout_ms (below 0: as long as it takes) for terminal input
+// and takes the mouse reports in it, for a wait on the buttons. Keys that arrive meanwhile are kept, in
 // order, for ConsoleReadKey, so that the wait takes no key from the program.
 void MouseWaitReport(int timeout_ms);
 
@@ -115,6 +116,9 @@ struct DateTime {
   int second = 0;
 };
 DateTime Now();
+// Milliseconds until Now() shows the next second (1 to 1000), so that a wait
+// that keeps a clock ends when the clock changes.
+int MsToNextSecond();
 // Monotonic milliseconds, for timeouts.
 int64_t MonotonicMs();
 

@@ -7,8 +7,12 @@
 namespace platform {
 
 // The local date and time, to the second.
+// Choice: read from the same clock as MsToNextSecond (time() may lag it by a
+// tick), so that a wait ended at the second always finds the new second.
 DateTime Now() {
-  const time_t now = time(nullptr);
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const time_t now = ts.tv_sec;
   struct tm local {};
   localtime_r(&now, &local);
   DateTime dt;
@@ -19,6 +23,13 @@ DateTime Now() {
   dt.minute = local.tm_min;
   dt.second = local.tm_sec;
   return dt;
+}
+
+int MsToNextSecond() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // Rounded up, and one more, so that the wait never ends just short of it.
+  return static_cast<int>((1000000000L - ts.tv_nsec + 999999) / 1000000) + 1;
 }
 
 // Milliseconds of a clock that never jumps.

@@ -115,7 +115,7 @@ Key ConsoleReadKey(int timeout_ms) {
   }
   // A wait: the clock moves on by at most the timeout.
   if (timeout_ms == 0) return Key{};
-  const int step = std::min(timeout_ms, e.wait_ms);
+  const int step = timeout_ms < 0 ? e.wait_ms : std::min(timeout_ms, e.wait_ms);
   Advance(step);
   e.wait_ms -= step;
   if (e.wait_ms <= 0) st.events.pop_front();
@@ -169,7 +169,8 @@ void MouseWaitReport(int timeout_ms) {
       return;
     case Event::Kind::kWait: {
       if (timeout_ms == 0) return;
-      const int step = std::min(timeout_ms, e.wait_ms);
+      const int step =
+          timeout_ms < 0 ? e.wait_ms : std::min(timeout_ms, e.wait_ms);
       Advance(step);
       e.wait_ms -= step;
       if (e.wait_ms <= 0) st.events.pop_front();
@@ -191,6 +192,7 @@ DateTime Now() {
   return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
+int MsToNextSecond() { return 1000 - State().sub_ms; }
 int64_t MonotonicMs() { return State().ms; }
 
 Equipment GetEquipment() { return State().equipment; }

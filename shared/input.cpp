@@ -1,15 +1,9 @@
 // Keyboard reads for the programs' loops: the screen is shown first, then the
-// terminal read sleeps for at most a fraction of a second.
+// terminal read sleeps until input comes or, in a loop that keeps the clock,
+// until the clock's next second.
 #include "shared/input.h"
 
 namespace shared {
-namespace {
-
-// A polling loop wakes this often at most, so that a running clock is redrawn
-// on time while the process sleeps in the terminal read between passes.
-constexpr int kPollMs = 200;
-
-}  // namespace
 
 void AssignFunctionKey(FunctionKeys& fk, uint8_t scan, uint8_t ch) {
   fk.code[scan] = ch;
@@ -23,20 +17,20 @@ Key ReadKey(const Screen& s, const FunctionKeys& fk, int ms) {
 }
 
 Key PollKey(const Screen& s, const FunctionKeys& fk) {
-  return ReadKey(s, fk, kPollMs);
+  return ReadKey(s, fk, platform::MsToNextSecond());
 }
 
 Key WaitKey(const Screen& s, const FunctionKeys& fk) {
   while (true) {
-    const Key key = ReadKey(s, fk, kPollMs * 5);
+    const Key key = ReadKey(s, fk, -1);
     if (!key.Empty()) return key;
   }
 }
 
 PollResult PollInput(const Screen& s, const FunctionKeys& fk,
-                     int mouse_switch) {
+                     int mouse_switch, bool clock_running) {
   PollResult result;
-  result.key = PollKey(s, fk);
+  result.key = clock_running ? PollKey(s, fk) : ReadKey(s, fk, -1);
   if (mouse_switch != 0) {
     result.left_presses = platform::MouseTakePresses(0);
     result.right_presses = platform::MouseTakePresses(1);

@@ -292,7 +292,15 @@ LoopEnd MenuKeyLoop(ShellState& st) {
         }
         break;
       case Phase::Read: {
-        const Key key = PollShellKey(st);
+        // Choice: while the pointer passes are still bringing the pointer
+        // back to the visible level, the read does not wait, so that it
+        // shows as soon as it did when the loop ran without pause.
+        const bool catching_up = set.mouse == 1 && !m.empty &&
+                                 st.mouse.driver.reset &&
+                                 st.mouse.driver.show_count < 0;
+        const Key key = catching_up
+                            ? shared::ReadKey(st.screen, st.function_keys, 0)
+                            : PollShellKey(st);
         if (key.Empty()) {
           phase = Phase::Wait;
         } else {

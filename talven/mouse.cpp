@@ -14,9 +14,6 @@ constexpr int kCellPixels = 8;
 // Choice: the terminal's mouse counts as a two-button mouse: the buttons
 // the shell uses.
 constexpr int16_t kButtons = 2;
-// A wait on the buttons looks at the terminal this often, so that the clock
-// keeps running while a button is held.
-constexpr int kButtonWaitMs = 100;
 constexpr int kMenuTop = 8, kMenuBottom = 22;
 
 int RowOfPixel(int y) { return y / kCellPixels + 1; }
@@ -160,7 +157,8 @@ void WaitButtonsReleased(ShellState& st, bool clock) {
     MouseButtons(st, &left, &right);
     if (left == 0 && right == 0) return;
     shared::Present(st.screen);
-    platform::MouseWaitReport(kButtonWaitMs);
+    // With the clock, the wait ends at its next second to redraw it.
+    platform::MouseWaitReport(clock ? platform::MsToNextSecond() : -1);
   }
 }
 
@@ -169,13 +167,14 @@ void WaitButtonsReleased(ShellState& st, bool clock) {
 // end it at once; a key it finds does end it.
 shared::PollResult WaitKeyOrPress(ShellState& st, bool clock) {
   shared::PollResult input =
-      shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
+      shared::PollInput(st.screen, st.function_keys, st.settings.mouse, clock);
   input.left_presses = 0;
   input.right_presses = 0;
   while (input.key.Empty() && input.left_presses == 0 &&
          input.right_presses == 0) {
     if (clock) UpdateClock(st);
-    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
+    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse,
+                              clock);
   }
   return input;
 }

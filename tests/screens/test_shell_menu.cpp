@@ -162,9 +162,9 @@ TEST_F(ShellMenu, BarMoveChangesOnlyTheTwoEntries) {
 TEST_F(ShellMenu, IdleMenuSleepsInTheTerminalRead) {
   shell_test::Run run = SignedOn([] { script::PushWait(60000); });
   const int presents = script::PresentCount();
-  // One present per read of at most 200 ms, plus the keys of the sign-on.
-  EXPECT_LE(presents, 60000 / 200 + 40);
-  EXPECT_GE(presents, 60000 / 200);
+  // One present per second of the clock, plus the keys of the sign-on.
+  EXPECT_LE(presents, 60 + 20);
+  EXPECT_GE(presents, 60);
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "10:01:00 am ");
 }
 
