@@ -24,14 +24,10 @@
 #include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "platform/real_internal.h"
+#include "platform/term_output.h"
 
 namespace platform {
 namespace {
-
-// Terminal colour of each PC colour 0-7, by meaning.
-constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                   COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                   COLOR_YELLOW, COLOR_WHITE};
 
 // The [ESC] key alone is told from the start of a sequence within this time.
 constexpr int kEscDelayMs = 25;
@@ -46,19 +42,15 @@ struct ConsoleState {
   bool started = false;
   bool suspended = false;
   bool utf8 = true;
-  bool colors = false;
-  bool colors16 = false;
   // What the terminal shows in the grid's place (valid unless a full redraw
-  // is due), and the grid last presented.
-  Cell shown[kRows][kCols];
+  // is due), its capabilities, and the grid last presented.
+  TermCaps caps;
+  TermState term;
   bool shown_valid = false;
   Grid last;
   bool have_last = false;
   bool notice_shown = false;
   int cursor_state = -1;  // as last given to curs_set
-  // Colour pair of each terminal foreground 0-15 on background 0-7; 0 none.
-  short pair_of[16][8] = {};
-  short next_pair = 1;
   // Mouse.
   bool mouse_on = false;
   MouseReport mouse;
@@ -94,80 +86,6 @@ void SendCapability(const char* name, int param = -1) {
 void SendRaw(const char* text) {
   ssize_t ignored = write(1, text, std::strlen(text));
   (void)ignored;
-}
-
-// The colour pair of a terminal foreground on a background, made when first
-// needed; pair 0 (the library's white on black) when the terminal runs out.
-short PairOf(short fg, short bg) {
-  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
-  short& pair = state.pair_of[fg][bg];
-  if (pair == 0 && state.next_pair < COLOR_PAIRS) {
-    if (init_pair(state.next_pair, fg, bg) == OK) pair = state.next_pair++;
-  }
-  return pair;
-}
-
-// Terminal attributes and colour pair of a PC attribute byte: bits 0-3
-// foreground, 4-6 background, 7 blink.
-void LookOf(uint8_t attr, attr_t* attrs, short* pair) {
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
-  *attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
-  *pair = 0;
-  if (state.colors) {
-    short term_fg = kCursesColor[fg & 7];
-    if (fg >= 8) {
-      if (state.colors16) {
-        term_fg = static_cast<short>(term_fg + 8);
-      } else {
-        *attrs |= A_BOLD;
-      }
-    }
-    *pair = PairOf(term_fg, kCursesColor[bg]);
-  } else {
-    // Choice: a terminal without colours shows a background as reverse
-    // video and a bright foreground as bold.
-    if (bg != 0) *attrs |= A_REVERSE;
-    if (fg >= 8) *attrs |= A_BOLD;
-  }
-}
-
-// The terminal's line-drawing character for a box-drawing glyph 179-218;
-// the terminal has single lines only, so double lines become single.
-chtype AcsOf(uint8_t ch) {
-  switch (ch) {
-    case 179: case 186: return ACS_VLINE;
-    case 196: case 205: return ACS_HLINE;
-    case 180: case 181: case 182: case 185: return ACS_RTEE;
-    case 195: case 198: case 199: case 204: return ACS_LTEE;
-    case 193: case 202: case 207: case 208: return ACS_BTEE;
-    case 194: case 203: case 209: case 210: return ACS_TTEE;
-    case 197: case 206: case 215: case 216: return ACS_PLUS;
-    case 183: case 184: case 187: case 191: return ACS_URCORNER;
-    case 188: case 189: case 190: case 217: return ACS_LRCORNER;
-    case 192: case 200: case 211: case 212: return ACS_LLCORNER;
-    case 201: case 213: case 214: case 218: return ACS_ULCORNER;
-    default: return static_cast<chtype>(Cp437Ascii(ch));
-  }
-}
-
-// Puts one cell into the library's screen (0-based position).
-void DrawCell(int y, int x, const Cell& cell) {
-  attr_t attrs;
-  short pair;
-  LookOf(cell.attr, &attrs, &pair);
-  if (!state.utf8 && Cp437IsLineDrawing(cell.ch)) {
-    mvwaddch(stdscr, y, x, AcsOf(cell.ch) | attrs | static_cast<attr_t>(COLOR_PAIR(pair)));
-    return;
-  }
-  wchar_t text[2] = {L' ', 0};
-  if (cell.ch != 0 && cell.ch != 32 && cell.ch != 255) {
-    text[0] = state.utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
-                         : static_cast<wchar_t>(Cp437Ascii(cell.ch));
-  }
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);
 }
 
 void SetCursor(int visibility) {
@@ -216,42 +134,84 @@ void ShowTooSmall() {
   state.shown_valid = false;
 }
 
-// Shows the grid, sending only cells that differ from what is shown; the
-// mouse pointer's cell is shown with its colours inverted.
+// Writes all of bytes to the terminal.
+void WriteOut(const std::string& bytes) {
+  const char* text = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t put = write(1, text, left);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd out = {1, POLLOUT, 0};
+        poll(&out, 1, 100);
+        continue;
+      }
+      return;
+    }
+    text += put;
+    left -= static_cast<size_t>(put);
+  }
+}
+
+// Before the library writes to the terminal itself: the attributes it
+// assumes (its normal ones) are put back, and what the terminal shows, where
+// its cursor is and which attributes it has are no longer known here.
+void HandToLibrary() {
+  std::string bytes;
+  EncodeReset(state.caps, state.term, &bytes);
+  WriteOut(bytes);
+  state.term.pen_known = false;
+  state.term.row = -1;
+  state.term.col = -1;
+  clearok(curscr, TRUE);
+}
+
+// The grid as the terminal should show it: the mouse pointer's cell with
+// its colours inverted.
+void CellsToShow(const Grid& grid, CellRows& cells) {
+  std::memcpy(cells, grid.cells, sizeof(cells));
+  if (state.pointer_row >= 1 && state.pointer_row <= kRows &&
+      state.pointer_col >= 1 && state.pointer_col <= kCols) {
+    Cell& cell = cells[state.pointer_row - 1][state.pointer_col - 1];
+    // Choice: the mouse driver's default text pointer: the colours of the
+    // cell turned over, blink and intensity off.
+    cell.attr = static_cast<uint8_t>((cell.attr & 0x77) ^ 0x77);
+  }
+}
+
+// Shows the grid with the bytes of the output encoder: only cells that
+// differ from what the terminal shows, in one write. A full redraw lets the
+// library put the terminal in full-screen mode again first (after a start,
+// a command or a resize), then clears the screen in the grid's background.
 void Render(const Grid& grid) {
   if (LINES < kRows || COLS < kCols) {
+    HandToLibrary();
     ShowTooSmall();
     return;
   }
+  static CellRows cells;
+  CellsToShow(grid, cells);
+  std::string bytes;
   if (!state.shown_valid) {
-    // A full redraw: whatever the terminal had is cleared first.
+    HandToLibrary();
     werase(stdscr);
-    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    state.term.pen_known = false;
+    EncodeClear(state.caps, cells, state.term, &bytes);
   }
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) {
-      Cell cell = grid.cells[r][c];
-      if (state.pointer_row == r + 1 && state.pointer_col == c + 1) {
-        // Choice: the mouse driver's default text pointer: the colours of
-        // the cell turned over, blink and intensity off.
-        cell.attr = static_cast<uint8_t>((cell.attr & 0x77) ^ 0x77);
-      }
-      if (state.shown_valid && state.shown[r][c] == cell) continue;
-      DrawCell(r, c, cell);
-      state.shown[r][c] = cell;
-    }
-  }
+  // A cursor that shows is hidden while the cells are drawn.
+  if (!grid.cursor_visible) SetCursor(0);
+  EncodeCells(state.caps, cells, state.term, &bytes);
   state.shown_valid = true;
   state.notice_shown = false;
   if (grid.cursor_visible) {
-    wmove(stdscr, std::clamp(grid.cursor_row, 1, kRows) - 1,
-          std::clamp(grid.cursor_col, 1, kCols) - 1);
-    SetCursor(1);
-  } else {
-    SetCursor(0);
+    EncodeMove(state.caps, std::clamp(grid.cursor_row, 1, kRows),
+               std::clamp(grid.cursor_col, 1, kCols), state.term, &bytes);
   }
-  wnoutrefresh(stdscr);
-  doupdate();
+  WriteOut(bytes);
+  if (grid.cursor_visible) SetCursor(1);
 }
 
 // True when the terminal reports the mouse as xterm does (terminfo kmous).
@@ -323,6 +283,7 @@ void OnResize() {
   if (state.have_last) {
     Render(state.last);
   } else if (LINES < kRows || COLS < kCols) {
+    HandToLibrary();
     ShowTooSmall();
   }
 }
@@ -427,11 +388,7 @@ bool ConsoleStart(std::string* why) {
   set_term(state.screen);
   SetModes();
   DefineCommonKeys();
-  state.colors = has_colors();
-  if (state.colors) {
-    start_color();
-    state.colors16 = COLORS >= 16;
-  }
+  state.caps = LoadTermCaps(state.utf8);
   state.cursor_state = -1;
   SetCursor(0);
   state.started = true;
@@ -450,6 +407,7 @@ bool ConsoleStart(std::string* why) {
 void ConsoleStop() {
   if (!state.started) return;
   if (!state.suspended) {
+    HandToLibrary();
     if (state.mouse_on) {
       SetAnyMotion(false);
       mousemask(0, nullptr);
@@ -547,6 +505,7 @@ void ConsoleSuspend() {
   // Keys held back during a wait on the mouse were meant for the screen
   // that is now left.
   state.held_keys.clear();
+  HandToLibrary();
   if (state.mouse_on) {
     SetAnyMotion(false);
     mousemask(0, nullptr);
@@ -623,7 +582,9 @@ void MouseShowPointer(int row, int col) {
   if (row == state.pointer_row && (row == 0 || col == state.pointer_col)) return;
   state.pointer_row = row;
   state.pointer_col = row == 0 ? 0 : col;
-  if (Active() && state.have_last && !state.notice_shown) Render(state.last);
+  // Choice: the pointer's cell goes out with the next present, so that one
+  // input event costs one write however often the pointer is hidden and
+  // shown meanwhile; every wait presents before it sleeps.
 }
 
 }  // namespace platform

@@ -90,7 +90,8 @@ void MouseEnable(bool on);
 MouseReport MouseRead();
 // Clears the press counts of one button (0 left, 1 right) and returns them.
 int MouseTakePresses(int button);
-// Shows or hides the inverted pointer cell at (row, col); row 0 hides it.
+// Shows or hides the inverted pointer cell at (row, col) from the next
+// present on; row 0 hides it.
 void MouseShowPointer(int row, int col);
 // Waits at most timeout_ms (below 0: as long as it takes) for terminal input
 // and takes the mouse reports in it, for a wait on the buttons. Keys that arrive meanwhile are kept, in

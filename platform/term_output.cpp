@@ -1,0 +1,514 @@
+// The terminal output encoder: cells to bytes, with what the terminal shows
+// kept in a TermState. Capabilities come from terminfo; the encoder chooses,
+// for each change, the cheapest of the forms the capabilities offer.
+#define NCURSES_WIDECHAR 1
+#include "platform/term_output.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+// term.h names every capability as a macro; none of them is used below.
+#undef lines
+#undef columns
+
+namespace platform {
+namespace {
+
+// Terminal colour of each PC colour 0-7, by meaning (ANSI order: black,
+// red, green, yellow, blue, magenta, cyan, white).
+constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The terminal's capability string, or empty.
+std::string Str(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return cap;
+}
+
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+// A capability with one or two numbers filled in; empty when it is absent.
+std::string Expand(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* text = tiparm(cap.c_str(), a, b);
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+bool IsBlank(uint8_t ch) { return ch == 0 || ch == 32 || ch == 255; }
+
+// The character of the alternate set for a box-drawing glyph 179-218 (the
+// terminal's sets have single lines only, so double lines become single).
+char AcsOf(uint8_t ch) {
+  switch (ch) {
+    case 179:
+    case 186:
+      return 'x';
+    case 196:
+    case 205:
+      return 'q';
+    case 180:
+    case 181:
+    case 182:
+    case 185:
+      return 'u';
+    case 195:
+    case 198:
+    case 199:
+    case 204:
+      return 't';
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return 'v';
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return 'w';
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return 'n';
+    case 183:
+    case 184:
+    case 187:
+    case 191:
+      return 'k';
+    case 188:
+    case 189:
+    case 190:
+    case 217:
+      return 'j';
+    case 192:
+    case 200:
+    case 211:
+    case 212:
+      return 'm';
+    case 201:
+    case 213:
+    case 214:
+    case 218:
+      return 'l';
+    default:
+      return 0;
+  }
+}
+
+// The bytes of a cell's glyph, and whether they are in the alternate set.
+std::string Glyph(const TermCaps& caps, uint8_t ch, bool* acs) {
+  *acs = false;
+  if (IsBlank(ch)) return " ";
+  if (caps.utf8) return Cp437ToUtf8(ch);
+  if (Cp437IsLineDrawing(ch) && !caps.smacs.empty()) {
+    const char vt = AcsOf(ch);
+    if (vt != 0 && caps.acs[static_cast<unsigned char>(vt)] != 0) {
+      *acs = true;
+      return std::string(1, caps.acs[static_cast<unsigned char>(vt)]);
+    }
+  }
+  return std::string(1, Cp437Ascii(ch));
+}
+
+// The pen that shows a PC attribute: bits 0-3 foreground, 4-6 background,
+// 7 blink.
+Pen PenOf(const TermCaps& caps, uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  Pen pen;
+  pen.blink = (attr & 0x80) != 0;
+  if (caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
+    pen.fg = kAnsiColor[fg & 7];
+    if (fg >= 8) {
+      if (caps.colors >= 16) {
+        pen.fg += 8;
+      } else {
+        pen.bold = true;
+      }
+    }
+    pen.bg = kAnsiColor[bg];
+  } else {
+    // Choice: a terminal without colours shows a background as reverse
+    // video and a bright foreground as bold.
+    pen.reverse = bg != 0;
+    pen.bold = fg >= 8;
+  }
+  return pen;
+}
+
+// True when the pen already writes a cell as it should look: exactly, or for
+// a blank, with its background.
+bool PenFits(const TermState& st, const Pen& want, bool blank) {
+  if (!st.pen_known) return false;
+  if (!blank) return st.pen == want;
+  return st.pen.bg == want.bg && st.pen.reverse == want.reverse && !st.pen.acs;
+}
+
+// Cells that look the same: a blank shows only its background.
+bool SameLook(const Cell& a, const Cell& b) {
+  if (IsBlank(a.ch) && IsBlank(b.ch)) return (a.attr & 0x70) == (b.attr & 0x70);
+  return a.ch == b.ch && a.attr == b.attr;
+}
+
+// A select-graphic-rendition sequence alone: ESC [ digits and ';' m.
+bool IsSgr(const std::string& s, size_t from) {
+  if (s.size() < from + 3 || s[from] != '\033' || s[from + 1] != '[' ||
+      s.back() != 'm') {
+    return false;
+  }
+  for (size_t i = from + 2; i + 1 < s.size(); ++i) {
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  }
+  return true;
+}
+
+// Appends piece to seq; two rendition sequences in a row become one, since
+// the terminal takes a list of renditions in one sequence as it takes them
+// one after another.
+void AppendMerged(std::string* seq, const std::string& piece) {
+  if (piece.empty()) return;
+  const size_t last = seq->rfind('\033');
+  if (last != std::string::npos && IsSgr(*seq, last) && IsSgr(piece, 0)) {
+    std::string head = seq->substr(last + 2, seq->size() - last - 3);
+    std::string tail = piece.substr(2, piece.size() - 3);
+    seq->resize(last + 2);
+    *seq +=
+        (head.empty() ? "0" : head) + ";" + (tail.empty() ? "0" : tail) + "m";
+    return;
+  }
+  *seq += piece;
+}
+
+// The bytes that change the pen to want: by adding what differs, or by a
+// reset and then all of it, whichever is shorter.
+std::string PenChange(const TermCaps& caps, const TermState& st,
+                      const Pen& want) {
+  std::string full;
+  bool full_ok = !caps.sgr0.empty();
+  if (full_ok) {
+    full = caps.sgr0;
+    if (want.bold) AppendMerged(&full, caps.bold);
+    if (want.blink) AppendMerged(&full, caps.blink);
+    if (want.reverse) AppendMerged(&full, caps.rev);
+    if (want.fg >= 0) AppendMerged(&full, Expand(caps.setaf, want.fg));
+    if (want.bg >= 0) AppendMerged(&full, Expand(caps.setab, want.bg));
+    if (want.acs) full += caps.smacs;
+  }
+  const Pen& have = st.pen;
+  const bool add_ok = st.pen_known && !(have.bold && !want.bold) &&
+                      !(have.blink && !want.blink) &&
+                      !(have.reverse && !want.reverse) &&
+                      !(have.acs && !want.acs && caps.rmacs.empty());
+  if (!add_ok) return full;
+  std::string add;
+  if (want.bold && !have.bold) AppendMerged(&add, caps.bold);
+  if (want.blink && !have.blink) AppendMerged(&add, caps.blink);
+  if (want.reverse && !have.reverse) AppendMerged(&add, caps.rev);
+  if (want.fg != have.fg && want.fg >= 0)
+    AppendMerged(&add, Expand(caps.setaf, want.fg));
+  if (want.bg != have.bg && want.bg >= 0)
+    AppendMerged(&add, Expand(caps.setab, want.bg));
+  if (want.acs != have.acs) add += want.acs ? caps.smacs : caps.rmacs;
+  if (!full_ok || add.size() <= full.size()) return add;
+  return full;
+}
+
+void SetPen(const TermCaps& caps, TermState& st, const Pen& want,
+            std::string* out) {
+  *out += PenChange(caps, st, want);
+  st.pen = want;
+  st.pen_known = true;
+}
+
+void Keep(std::string* best, const std::string& candidate) {
+  if (!candidate.empty() &&
+      (best->empty() || candidate.size() < best->size())) {
+    *best = candidate;
+  }
+}
+
+std::string Repeat(const std::string& s, int n) {
+  if (s.empty() || n > 8) return {};
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Choice: a line feed is never used to move down, since the terminal's
+// output settings may turn it into a carriage return and line feed.
+std::string Down1(const TermCaps& caps) {
+  return caps.cud1 == "\n" ? std::string() : caps.cud1;
+}
+
+// The shortest sequence that moves the cursor from where it is to the
+// 0-based (r, c); rewrite, when not empty, is what writing the cells between
+// costs (a move to the right over cells that already look right).
+std::string MoveBytes(const TermCaps& caps, const TermState& st, int r, int c,
+                      const std::string& rewrite) {
+  std::string best = Expand(caps.cup, r, c);
+  if (st.row < 0 || st.col < 0) return best;
+  const int dr = r - st.row;
+  const int dc = c - st.col;
+  std::string horizontal;  // along the row, from the current column
+  if (dc > 0) {
+    Keep(&horizontal, Expand(caps.cuf, dc));
+    Keep(&horizontal, Repeat(caps.cuf1, dc));
+    Keep(&horizontal, rewrite);
+  } else if (dc < 0) {
+    Keep(&horizontal, Expand(caps.cub, -dc));
+    Keep(&horizontal, Repeat(caps.cub1, -dc));
+  }
+  std::string column;  // to the column from anywhere in the row
+  Keep(&column, Expand(caps.hpa, c));
+  if (!caps.cr.empty()) {
+    std::string from_start = c == 0 ? std::string() : Expand(caps.cuf, c);
+    if (c > 0) Keep(&from_start, Repeat(caps.cuf1, c));
+    if (c == 0 || !from_start.empty()) Keep(&column, caps.cr + from_start);
+  }
+  std::string vertical;
+  if (dr > 0) {
+    Keep(&vertical, Expand(caps.cud, dr));
+    Keep(&vertical, Repeat(Down1(caps), dr));
+  } else if (dr < 0) {
+    Keep(&vertical, Expand(caps.cuu, -dr));
+    Keep(&vertical, Repeat(caps.cuu1, -dr));
+  }
+  Keep(&vertical, Expand(caps.vpa, r));
+  if (dr == 0) {
+    if (dc == 0) return {};
+    Keep(&best, horizontal);
+    Keep(&best, column);
+    return best;
+  }
+  if (vertical.empty()) return best;
+  if (dc == 0) {
+    Keep(&best, vertical);
+  } else {
+    // The column moves do not depend on the row, so they follow the row.
+    if (!horizontal.empty() && horizontal != rewrite)
+      Keep(&best, vertical + horizontal);
+    if (!column.empty()) Keep(&best, vertical + column);
+  }
+  return best;
+}
+
+// What writing cells (r, from) to (r, to - 1) again costs with the current
+// pen, or empty when one of them would not come out as it shows.
+std::string RewriteBytes(const TermCaps& caps, const TermState& st,
+                         const CellRows& cells, int r, int from, int to) {
+  std::string bytes;
+  for (int c = from; c < to; ++c) {
+    const Cell& cell = cells[r][c];
+    if (!st.known[r][c] || !SameLook(st.shown[r][c], cell)) return {};
+    bool acs = false;
+    const std::string g = Glyph(caps, cell.ch, &acs);
+    const Pen want = PenOf(caps, cell.attr);
+    if (acs != st.pen.acs || !PenFits(st, want, IsBlank(cell.ch))) return {};
+    bytes += g;
+  }
+  return bytes;
+}
+
+void MoveTo(const TermCaps& caps, TermState& st, const CellRows& cells, int r,
+            int c, std::string* out) {
+  if (st.row == r && st.col == c) return;
+  std::string rewrite;
+  if (st.row == r && st.col >= 0 && c > st.col) {
+    rewrite = RewriteBytes(caps, st, cells, r, st.col, c);
+  }
+  *out += MoveBytes(caps, st, r, c, rewrite);
+  st.row = r;
+  st.col = c;
+}
+
+// After a character in column c of row r: where the cursor is. Past the
+// last column the terminal's wrap makes it uncertain.
+void Advance(TermState& st, int c) {
+  if (c + 1 >= kCols) {
+    st.row = -1;
+    st.col = -1;
+  } else {
+    st.col = c + 1;
+  }
+}
+
+}  // namespace
+
+TermCaps LoadTermCaps(bool utf8) {
+  TermCaps caps;
+  caps.cup = Str("cup");
+  caps.hpa = Str("hpa");
+  caps.vpa = Str("vpa");
+  caps.cuf = Str("cuf");
+  caps.cuf1 = Str("cuf1");
+  caps.cub = Str("cub");
+  caps.cub1 = Str("cub1");
+  caps.cuu = Str("cuu");
+  caps.cuu1 = Str("cuu1");
+  caps.cud = Str("cud");
+  caps.cud1 = Str("cud1");
+  caps.cr = Str("cr");
+  caps.sgr0 = Str("sgr0");
+  caps.setaf = Str("setaf");
+  caps.setab = Str("setab");
+  caps.bold = Str("bold");
+  caps.blink = Str("blink");
+  caps.rev = Str("rev");
+  caps.smacs = Str("smacs");
+  caps.rmacs = Str("rmacs");
+  caps.ech = Str("ech");
+  caps.el = Str("el");
+  caps.clear_all = Str("clear");
+  caps.rmam = Str("rmam");
+  caps.smam = Str("smam");
+  const std::string acsc = Str("acsc");
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const unsigned char vt = static_cast<unsigned char>(acsc[i]);
+    if (vt < 128) caps.acs[vt] = acsc[i + 1];
+  }
+  caps.am = Flag("am");
+  caps.xenl = Flag("xenl");
+  caps.bce = Flag("bce");
+  caps.colors = std::max(tigetnum(const_cast<char*>("colors")), 0);
+  caps.utf8 = utf8;
+  return caps;
+}
+
+bool LoadTermCapsFor(const std::string& term, bool utf8, TermCaps* caps) {
+  TERMINAL* before = cur_term;
+  int error = 0;
+  if (setupterm(term.c_str(), -1, &error) != OK) {
+    set_curterm(before);
+    return false;
+  }
+  *caps = LoadTermCaps(utf8);
+  del_curterm(set_curterm(before));
+  return true;
+}
+
+void EncodeReset(const TermCaps& caps, TermState& state, std::string* out) {
+  if (state.pen_known && state.pen == Pen{}) return;
+  *out += caps.sgr0;
+  state.pen = Pen{};
+  state.pen_known = true;
+}
+
+void EncodeMove(const TermCaps& caps, int row, int col, TermState& state,
+                std::string* out) {
+  const int r = row - 1;
+  const int c = col - 1;
+  if (state.row == r && state.col == c) return;
+  *out += MoveBytes(caps, state, r, c, {});
+  state.row = r;
+  state.col = c;
+}
+
+void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
+                 std::string* out) {
+  int count[8] = {};
+  for (const auto& row : cells) {
+    for (const Cell& cell : row) {
+      if (IsBlank(cell.ch)) ++count[(cell.attr >> 4) & 7];
+    }
+  }
+  int bg = 0;
+  for (int i = 1; i < 8; ++i) {
+    if (count[i] > count[bg]) bg = i;
+  }
+  const uint8_t attr = static_cast<uint8_t>(bg << 4 | 7);
+  Pen pen = PenOf(caps, attr);
+  // Only the background matters to a clear: the pen keeps what it has.
+  if (state.pen_known && !state.pen.acs && state.pen.bg == pen.bg &&
+      state.pen.reverse == pen.reverse) {
+    pen = state.pen;
+  }
+  SetPen(caps, state, pen, out);
+  *out += caps.clear_all;
+  state.row = 0;
+  state.col = 0;
+  // Without back-colour erase the cleared screen has the terminal's own
+  // colours, which no cell has.
+  const bool coloured = caps.bce && !pen.reverse;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      state.shown[r][c] = Cell{' ', attr};
+      state.known[r][c] = coloured || (pen.bg < 0 && !pen.reverse);
+    }
+  }
+}
+
+void EncodeCells(const TermCaps& caps, const CellRows& cells, TermState& state,
+                 std::string* out) {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& cell = cells[r][c];
+      if (state.known[r][c] && SameLook(state.shown[r][c], cell)) continue;
+      const bool corner = r == kRows - 1 && c == kCols - 1;
+      // Choice: where the last cell would scroll the screen and the wrap
+      // cannot be turned off, it stays as it was.
+      if (corner && caps.am && !caps.xenl &&
+          (caps.rmam.empty() || caps.smam.empty())) {
+        state.shown[r][c] = cell;
+        state.known[r][c] = true;
+        continue;
+      }
+      bool acs = false;
+      const std::string glyph = Glyph(caps, cell.ch, &acs);
+      const bool blank = IsBlank(cell.ch);
+      Pen want = PenOf(caps, cell.attr);
+      want.acs = acs;
+      // A run of blanks in one background: erased rather than written,
+      // where that is shorter and the terminal erases in its background.
+      if (blank && caps.bce && !want.reverse && want.bg >= 0) {
+        int end = c;
+        int last_changed = c;
+        while (end < kCols && IsBlank(cells[r][end].ch) &&
+               (cells[r][end].attr & 0x70) == (cell.attr & 0x70)) {
+          if (!state.known[r][end] ||
+              !SameLook(state.shown[r][end], cells[r][end])) {
+            last_changed = end;
+          }
+          ++end;
+        }
+        const int n = last_changed - c + 1;
+        std::string erase;
+        if (end == kCols) erase = caps.el;
+        const std::string ech = Expand(caps.ech, n);
+        if (!ech.empty() && (erase.empty() || ech.size() < erase.size()))
+          erase = ech;
+        // The erase leaves the cursor where it was: count a move after it.
+        if (!erase.empty() && erase.size() + 4 < static_cast<size_t>(n)) {
+          MoveTo(caps, state, cells, r, c, out);
+          if (!PenFits(state, want, true)) SetPen(caps, state, want, out);
+          *out += erase;
+          const int cleared = erase == caps.el ? kCols : c + n;
+          for (int k = c; k < cleared; ++k) {
+            state.shown[r][k] = cells[r][k];
+            state.known[r][k] = true;
+          }
+          c = cleared - 1;
+          continue;
+        }
+      }
+      MoveTo(caps, state, cells, r, c, out);
+      if (!(PenFits(state, want, blank) && state.pen.acs == acs)) {
+        SetPen(caps, state, want, out);
+      }
+      if (corner && caps.am && !caps.xenl) *out += caps.rmam;
+      *out += glyph;
+      if (corner && caps.am && !caps.xenl) *out += caps.smam;
+      state.shown[r][c] = cell;
+      state.known[r][c] = true;
+      Advance(state, c);
+    }
+  }
+}
+
+}  // namespace platform
