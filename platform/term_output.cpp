@@ -117,32 +117,6 @@ std::string Glyph(const TermCaps& caps, uint8_t ch, bool* acs) {
   return std::string(1, Cp437Ascii(ch));
 }
 
-// The pen that shows a PC attribute: bits 0-3 foreground, 4-6 background,
-// 7 blink.
-Pen PenOf(const TermCaps& caps, uint8_t attr) {
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
-  Pen pen;
-  pen.blink = (attr & 0x80) != 0;
-  if (caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
-    pen.fg = kAnsiColor[fg & 7];
-    if (fg >= 8) {
-      if (caps.colors >= 16) {
-        pen.fg += 8;
-      } else {
-        pen.bold = true;
-      }
-    }
-    pen.bg = kAnsiColor[bg];
-  } else {
-    // Choice: a terminal without colours shows a background as reverse
-    // video and a bright foreground as bold.
-    pen.reverse = bg != 0;
-    pen.bold = fg >= 8;
-  }
-  return pen;
-}
-
 // True when the pen already writes a cell as it should look: exactly, or for
 // a blank, with its background.
 bool PenFits(const TermState& st, const Pen& want, bool blank) {
@@ -341,6 +315,30 @@ void Advance(TermState& st, int c) {
 
 }  // namespace
 
+Pen PenOf(const TermCaps& caps, uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  Pen pen;
+  pen.blink = (attr & 0x80) != 0;
+  if (caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
+    pen.fg = kAnsiColor[fg & 7];
+    if (fg >= 8) {
+      if (caps.colors >= 16) {
+        pen.fg += 8;
+      } else {
+        pen.bold = true;
+      }
+    }
+    pen.bg = kAnsiColor[bg];
+  } else {
+    // Choice: a terminal without colours shows a background as reverse
+    // video and a bright foreground as bold.
+    pen.reverse = bg != 0;
+    pen.bold = fg >= 8;
+  }
+  return pen;
+}
+
 TermCaps LoadTermCaps(bool utf8) {
   TermCaps caps;
   caps.cup = Str("cup");
@@ -464,6 +462,17 @@ void EncodeCells(const TermCaps& caps, const CellRows& cells, TermState& state,
       const bool blank = IsBlank(cell.ch);
       Pen want = PenOf(caps, cell.attr);
       want.acs = acs;
+      // A blank shows only its background: the rest of the pen stays,
+      // unless the character drawn next needs it changed anyway.
+      const bool next_needs_pen =
+          c + 1 < kCols && !IsBlank(cells[r][c + 1].ch) &&
+          !(state.known[r][c + 1] &&
+            SameLook(state.shown[r][c + 1], cells[r][c + 1]));
+      if (blank && state.pen_known && !state.pen.acs && !next_needs_pen) {
+        want.fg = state.pen.fg;
+        want.bold = state.pen.bold;
+        want.blink = state.pen.blink;
+      }
       // A run of blanks in one background: erased rather than written,
       // where that is shorter and the terminal erases in its background.
       if (blank && caps.bce && !want.reverse && want.bg >= 0) {

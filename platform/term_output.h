@@ -49,6 +49,10 @@ struct TermState {
   bool pen_known = false;
 };
 
+// The pen that shows a PC attribute (bits 0-3 foreground, 4-6 background,
+// 7 blink) on this terminal.
+Pen PenOf(const TermCaps& caps, uint8_t attr);
+
 // The capabilities of the terminal the library has set up.
 TermCaps LoadTermCaps(bool utf8);
 // The capabilities of a named terminal type from the terminfo database,

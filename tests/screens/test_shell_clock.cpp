@@ -87,3 +87,44 @@ TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells (row, column) where two shown screens differ.
+std::vector<std::pair<int, int>> Changed(const platform::Grid& a,
+                                         const platform::Grid& b) {
+  std::vector<std::pair<int, int>> out;
+  for (int r = 0; r < platform::kRows; ++r) {
+    for (int c = 0; c < platform::kCols; ++c) {
+      if (!(a.cells[r][c] == b.cells[r][c])) out.emplace_back(r + 1, c + 1);
+    }
+  }
+  return out;
+}
+
+TEST_F(ShellClock, ATickChangesOnlyTheDigitsThatMove) {
+  shell_test::Write(dir, inst);
+  struct Case {
+    int before_ms, after_ms;
+    std::vector<std::pair<int, int>> cells;
+  };
+  const Case cases[] = {
+      {500, 1500, {{24, 42}}},                      // 10:00:00 -> 10:00:01
+      {59500, 60500, {{24, 39}, {24, 41}, {24, 42}}},  // 10:00:59 -> 10:01:00
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.after_ms);
+    script::Reset();
+    shell_test::SignOnAlice();
+    script::PushWait(k.before_ms);
+    shell_test::RunShell();
+    const platform::Grid before = script::Shown();
+    script::Reset();
+    shell_test::SignOnAlice();
+    script::PushWait(k.after_ms);
+    shell_test::RunShell();
+    EXPECT_EQ(Changed(before, script::Shown()), k.cells);
+  }
+}
+
+}  // namespace
