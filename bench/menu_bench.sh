@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the menu benchmark: talven beside dialog and whiptail with the same 13
-# entries in a pseudo-terminal of 80x25. Figures only; not a test.
+# entries in a pseudo-terminal of 80x25, the programs taking turns run by
+# run. Figures only; not a test. BENCH_RUNS and BENCH_IDLE (seconds) set the
+# number of runs and the idle time measured in each.
 # Usage: bench/menu_bench.sh [BUILD_DIR]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,5 +21,8 @@ cmake -S "$src" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/n
 cmake --build "$build" --target talven menu_install >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/menu-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$build/bench/menu_install" "$work"
-python3 "$src/bench/menu_bench.py" "$build" "$work"
+mkdir "$work/plain" "$work/mouse"
+"$build/bench/menu_install" "$work/plain"
+"$build/bench/menu_install" "$work/mouse" --mouse
+command -v tmux >/dev/null || { echo "menu_bench: needs tmux" >&2; exit 1; }
+python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse"

@@ -1,6 +1,7 @@
 // Writes the installation the menu benchmark runs in: a main menu of 13
 // entries that everyone sees, no mouse, no screen blanking, logging on, and
-// the hand-over block that starts the shell at the main menu.
+// the hand-over block that starts the shell at the main menu. With --mouse
+// the mouse switch is 1.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ bool Write(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] != '/') {
-    std::fprintf(stderr, "usage: menu_install ABSOLUTE-DIR\n");
+  const bool mouse = argc == 3 && std::string(argv[2]) == "--mouse";
+  if ((argc != 2 && !mouse) || argv[1][0] != '/') {
+    std::fprintf(stderr, "usage: menu_install ABSOLUTE-DIR [--mouse]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
   s.system_directory = dir.substr(1);
   s.sign_on_security = 1;
   s.logging = 1;
-  s.mouse = 0;
+  s.mouse = mouse ? 1 : 0;
   s.colors = shared::Colors{14, 7, 11, 3, 15, 1, 0};
   s.screen_blank_delay = "00:00";
   s.password_attempts = 3;

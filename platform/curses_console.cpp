@@ -158,9 +158,12 @@ void WriteOut(const std::string& bytes) {
 // assumes (its normal ones) are put back, and what the terminal shows, where
 // its cursor is and which attributes it has are no longer known here.
 void HandToLibrary() {
-  std::string bytes;
-  EncodeReset(state.caps, state.term, &bytes);
-  WriteOut(bytes);
+  // A pen not known is the library's own: the terminal has it already.
+  if (state.term.pen_known) {
+    std::string bytes;
+    EncodeReset(state.caps, state.term, &bytes);
+    WriteOut(bytes);
+  }
   state.term.pen_known = false;
   state.term.row = -1;
   state.term.col = -1;

@@ -2,7 +2,6 @@
 // console shows the grid when the program waits.
 #include "shared/screen.h"
 
-#include <cmath>
 
 namespace shared {
 namespace {
@@ -120,8 +119,14 @@ void ScrollUp(Screen& s, int top, int left, int bottom, int right, int lines) {
   Locate(s, top, left);
 }
 
+// Choice: worked out here rather than by the maths library, which the
+// programs would otherwise load for this one call.
 int RoundHalfEven(double value) {
-  return static_cast<int>(std::nearbyint(value));
+  long long down = static_cast<long long>(value);  // toward zero
+  if (static_cast<double>(down) > value) --down;   // now the floor
+  const double rest = value - static_cast<double>(down);
+  if (rest > 0.5 || (rest == 0.5 && down % 2 != 0)) ++down;
+  return static_cast<int>(down);
 }
 
 void DrawScreenFrame(Screen& s, const Colors& c, const std::string& title) {
