@@ -154,10 +154,41 @@ std::vector<int32_t> SortGaps(int32_t count) {
   return gaps;
 }
 
-void SortIndex(const std::vector<std::string>& keys,
-               std::vector<int32_t>& index, int32_t count, int16_t case_flag) {
+namespace {
+
+// A key of up to 16 bytes as two numbers and its length, whose order is the
+// order of the bytes: the bytes beyond its end count as 0 and a tie then goes
+// to the shorter key, as in CompareKeys.
+struct PackedKey {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  size_t size = 0;
+  bool operator<(const PackedKey& o) const {
+    if (high != o.high) return high < o.high;
+    if (low != o.low) return low < o.low;
+    return size < o.size;
+  }
+};
+
+constexpr size_t kPackedBytes = 16;
+
+PackedKey Pack(const std::string& key, int16_t case_flag) {
+  PackedKey p;
+  p.size = key.size();
+  for (size_t c = 0; c < kPackedBytes; ++c) {
+    uint8_t ch = c < key.size() ? static_cast<uint8_t>(key[c]) : 0;
+    if (case_flag == 0) ch = Fold(ch);
+    uint64_t& half = c < 8 ? p.high : p.low;
+    half = half << 8 | ch;
+  }
+  return p;
+}
+
+// The insertion passes of SortIndex over any table with a less-than.
+template <typename Table>
+void ShellPasses(const Table& table, std::vector<int32_t>& index, int32_t count) {
   auto less = [&](int32_t a, int32_t b) {
-    return CompareKeys(keys[a], keys[b], case_flag) < 0;
+    return table[static_cast<size_t>(a)] < table[static_cast<size_t>(b)];
   };
   for (const int32_t gap : SortGaps(count)) {
     for (int32_t t = gap + 1; t <= count; ++t) {
@@ -171,6 +202,40 @@ void SortIndex(const std::vector<std::string>& keys,
       index[k + gap] = v;
     }
   }
+}
+
+}  // namespace
+
+void SortIndex(const std::vector<std::string>& keys,
+               std::vector<int32_t>& index, int32_t count, int16_t case_flag) {
+  // The keys are brought once into a form that compares as CompareKeys
+  // does, so that each of the many comparisons is cheap: short keys packed
+  // into numbers, longer ones folded when case does not count.
+  bool short_keys = true;
+  for (int32_t i = 1; i <= count && short_keys; ++i) {
+    short_keys = keys[static_cast<size_t>(index[i])].size() <= kPackedBytes;
+  }
+  if (short_keys) {
+    std::vector<PackedKey> packed(keys.size());
+    for (int32_t i = 1; i <= count; ++i) {
+      const size_t k = static_cast<size_t>(index[i]);
+      packed[k] = Pack(keys[k], case_flag);
+    }
+    ShellPasses(packed, index, count);
+    return;
+  }
+  std::vector<std::string_view> views(keys.begin(), keys.end());
+  std::vector<std::string> folded;
+  if (case_flag == 0) {
+    folded.resize(keys.size());
+    for (int32_t i = 1; i <= count; ++i) {
+      const size_t k = static_cast<size_t>(index[i]);
+      folded[k] = keys[k];
+      for (char& ch : folded[k]) ch = static_cast<char>(Fold(static_cast<uint8_t>(ch)));
+      views[k] = folded[k];
+    }
+  }
+  ShellPasses(views, index, count);
 }
 
 int16_t ThirdKey(int16_t primary, int16_t secondary) {

@@ -73,6 +73,48 @@ TEST(RuvakSort, SortsLongerTablesAscending) {
   }
 }
 
+// The passes of SortIndex written plainly with CompareKeys: the order any
+// faster form of the comparison must give, equal keys included.
+std::vector<int32_t> ReferenceOrder(const std::vector<std::string>& keys,
+                                    int32_t count, int16_t flag) {
+  std::vector<int32_t> index = Identity(count);
+  for (const int32_t gap : SortGaps(count)) {
+    for (int32_t t = gap + 1; t <= count; ++t) {
+      for (int32_t k = t - gap;
+           k >= 1 && CompareKeys(keys[index[k + gap]], keys[index[k]], flag) < 0;
+           k -= gap) {
+        std::swap(index[k], index[k + gap]);
+      }
+    }
+  }
+  return index;
+}
+
+TEST(RuvakSort, SameOrderAsThePlainComparison) {
+  // Short and long keys with equal ones, case, blanks, prefixes and bytes
+  // 0 and above 127.
+  const char kBytes[] = {'a', 'A', 'b', 'B', ' ', '\0', '\xE9', 'z'};
+  for (const size_t longest : {6u, 14u, 16u, 17u, 32u}) {
+    for (const int16_t flag : {0, 1}) {
+      std::vector<std::string> keys(1);
+      uint32_t seed = 777 + static_cast<uint32_t>(longest);
+      for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string key((seed >> 8) % (longest + 1), 'a');
+        for (char& ch : key) {
+          seed = seed * 1103515245u + 12345u;
+          ch = kBytes[(seed >> 16) % 8];
+        }
+        keys.push_back(key);
+      }
+      SCOPED_TRACE(testing::Message() << "longest " << longest << " flag " << flag);
+      auto index = Identity(400);
+      SortIndex(keys, index, 400, flag);
+      EXPECT_EQ(index, ReferenceOrder(keys, 400, flag));
+    }
+  }
+}
+
 TEST(RuvakSort, CompareKeys) {
   struct Case {
     const char* a;
