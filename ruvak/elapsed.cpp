@@ -2,12 +2,14 @@
 // way the report has always worked them out. Owns no state.
 #include "ruvak/elapsed.h"
 
+#include <string_view>
+
 namespace ruvak {
 namespace {
 
 // The number that the leading digits of text form: blanks skipped, an
 // optional sign, digits up to the first character that is none.
-int Value(const std::string& text) {
+int Value(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -31,12 +33,12 @@ std::string TwoDigits(int value) {
   return std::to_string(value);
 }
 
-std::string Right(const std::string& text, size_t n) {
+std::string_view Right(std::string_view text, size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);
 }
 
-std::string From(const std::string& text, size_t pos) {
-  return pos < text.size() ? text.substr(pos) : std::string();
+std::string_view From(std::string_view text, size_t pos) {
+  return pos < text.size() ? text.substr(pos) : std::string_view();
 }
 
 }  // namespace

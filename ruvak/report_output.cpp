@@ -130,11 +130,18 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
                                   KeyValue(e, run.third)});
   const std::array<std::string, 3> times = TimeColumns(e.start_time, e.stop_time);
   if (ToFile(out)) {
-    std::string line;
-    line.reserve(80);
-    for (const std::string& text : shown) line += text + " ";
-    line += times[0] + " " + times[1] + " " + times[2];
-    Line(out, line);
+    // Straight into the output buffer, without a line of its own.
+    for (const std::string& text : shown) {
+      out.pending += text;
+      out.pending += ' ';
+    }
+    out.pending += times[0];
+    out.pending += ' ';
+    out.pending += times[1];
+    out.pending += ' ';
+    out.pending += times[2];
+    out.pending += "\r\n";
+    if (out.pending.size() >= kFlushBytes) Flush(out);
   } else {
     for (const std::string& text : shown) {
       PrintHere(st, text, c.text);

@@ -216,12 +216,30 @@ void SortIndex(const std::vector<std::string>& keys,
     short_keys = keys[static_cast<size_t>(index[i])].size() <= kPackedBytes;
   }
   if (short_keys) {
-    std::vector<PackedKey> packed(keys.size());
+    // The packed keys travel with their index entries, so that the passes
+    // read memory in order.
+    struct Slot {
+      PackedKey key;
+      int32_t entry = 0;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(count) + 1);
     for (int32_t i = 1; i <= count; ++i) {
-      const size_t k = static_cast<size_t>(index[i]);
-      packed[k] = Pack(keys[k], case_flag);
+      const int32_t e = index[i];
+      slots[static_cast<size_t>(i)] = Slot{Pack(keys[static_cast<size_t>(e)], case_flag), e};
     }
-    ShellPasses(packed, index, count);
+    for (const int32_t gap : SortGaps(count)) {
+      for (int32_t t = gap + 1; t <= count; ++t) {
+        if (!(slots[t].key < slots[t - gap].key)) continue;
+        const Slot v = slots[t];
+        int32_t k = t - gap;
+        do {
+          slots[k + gap] = slots[k];
+          k -= gap;
+        } while (k >= 1 && v.key < slots[k].key);
+        slots[k + gap] = v;
+      }
+    }
+    for (int32_t i = 1; i <= count; ++i) index[i] = slots[static_cast<size_t>(i)].entry;
     return;
   }
   std::vector<std::string_view> views(keys.begin(), keys.end());
