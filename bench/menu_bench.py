@@ -130,10 +130,10 @@ def bar_moves(r, key):
 
 
 def wait_second_edge(r):
-    """Reads until just after the clock's tick, so that a move does not
+    """Reads until just after the clock's next tick, so that a move does not
     share a read with it."""
-    r.read_until(lambda d: True, 0.05, limit=1.5)
-    time.sleep(0.05)
+    before = len(r.data)
+    r.read_until(lambda d: len(d) > before, 0.05, limit=1.5)
 
 
 def measure(argv, cwd, term, fd3, idle):
