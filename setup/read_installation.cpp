@@ -8,6 +8,7 @@
 #include "setup/install.h"
 #include "setup/text.h"
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace setup {

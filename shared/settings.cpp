@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "shared/trim.h"
 
 namespace shared {
 namespace {
@@ -91,18 +92,6 @@ constexpr double kTickMs = 1000.0 / 18.2;
 constexpr int kKeyClickMs = static_cast<int>(kTickMs * 0.1 + 0.5);  // 5
 constexpr int kErrorToneMs = static_cast<int>(kTickMs + 0.5);       // 55
 
-std::string TrimBlanks(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
-std::string PadOrCut(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
 void Advance(KeyStream& ks) {
   ++ks.position;
   if (ks.position >= kKeyLength) ks.position = 1;
@@ -147,7 +136,7 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
                        static_cast<size_t>(f.width)));
     switch (f.kind) {
       case Kind::kText:
-        *refs[i].text = TrimBlanks(plain);
+        *refs[i].text = TrimRight(plain);
         break;
       case Kind::kRaw:
         *refs[i].text = plain;
@@ -176,10 +165,10 @@ std::string EncodeSettings(const Settings& settings) {
     switch (kFields[i].kind) {
       case Kind::kText:
       case Kind::kRaw:
-        plain += PadOrCut(*refs[i].text, width);
+        plain += PadRight(*refs[i].text, width);
         break;
       case Kind::kNumber:
-        plain += PadOrCut(std::to_string(*refs[i].number), width);
+        plain += PadRight(std::to_string(*refs[i].number), width);
         break;
       case Kind::kCode:
         plain += static_cast<char>(static_cast<uint8_t>(*refs[i].code));

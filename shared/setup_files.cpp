@@ -5,6 +5,7 @@
 #include "shared/setup_files.h"
 
 #include "platform/platform.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace shared {
@@ -89,10 +90,10 @@ void AllowAccess(AccessMask& mask, int access_number) {
 // Title plain, sub-menu byte and password scrambled in that order, the
 // password field filled up with plain blanks, the mask plain.
 std::string EncodeMainMenuRecord(KeyStream& ks, const MainMenuRecord& r) {
-  std::string out = Field(r.title, kTitleWidth);
+  std::string out = PadRight(r.title, kTitleWidth);
   out += Descramble(ks, std::string(1, static_cast<char>(r.sub_menu)));
-  out += Field(Descramble(ks, r.password.substr(0, kPasswordWidth)),
-               kPasswordWidth);
+  out += PadRight(Descramble(ks, r.password.substr(0, kPasswordWidth)),
+                  kPasswordWidth);
   out += MaskBytes(r.access);
   return out;
 }
@@ -162,10 +163,10 @@ bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
 }
 
 std::string EncodeSubMenuRecord(const SubMenuRecord& r) {
-  return Field(r.title, kTitleWidth) + Field(r.password, kPasswordWidth) +
-         MaskBytes(r.access) + Field(r.drive, 1) +
-         Field(r.directory, kSubDirectoryWidth) +
-         Field(r.command, kSubCommandWidth);
+  return PadRight(r.title, kTitleWidth) + PadRight(r.password, kPasswordWidth) +
+         MaskBytes(r.access) + PadRight(r.drive, 1) +
+         PadRight(r.directory, kSubDirectoryWidth) +
+         PadRight(r.command, kSubCommandWidth);
 }
 
 SubMenuRecord DecodeSubMenuRecord(const std::string& bytes) {
@@ -324,7 +325,7 @@ std::string EncodeLogo(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLogoBlocks);
        ++i) {
-    out += Field(lines[i], kLogoLineWidth) + "\r\n";
+    out += PadRight(lines[i], kLogoLineWidth) + "\r\n";
   }
   return out;
 }

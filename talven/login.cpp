@@ -1,6 +1,7 @@
 // Login: who uses the shell. Signs a user on against TALVEN.USR (or lets
 // everyone in under "*" in open mode), signs a user on again after a stay at
 // the DOS prompt, and owns the password prompt and the one-line text input.
+#include "shared/trim.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -149,7 +150,7 @@ bool AskPassword(ShellState& st, Purpose purpose,
 
 // Asks for an entry's own password, if it has one.
 bool CheckEntryPassword(ShellState& st, MenuEntry& entry) {
-  entry.password = TrimBlanks(entry.password);
+  entry.password = shared::TrimRight(entry.password);
   if (entry.password.empty()) return true;
   st.menu.status_flag = 2;
   const bool accepted = AskPassword(st, Purpose::Other, entry.password);

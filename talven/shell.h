@@ -227,7 +227,6 @@ void ClearTitlePane(ShellState& st);
 void RestoreCaption(ShellState& st);
 // A key read for a polling loop (sleeps briefly in the terminal read).
 Key PollShellKey(ShellState& st);
-std::string TrimBlanks(const std::string& text);
 std::string SystemPath(const ShellState& st, const std::string& name);
 // A menu file read record by record through a buffer of 26 records.
 struct RecordFile {

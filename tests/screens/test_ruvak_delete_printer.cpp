@@ -3,6 +3,7 @@
 // save question and the TALVEN.PIF line they leave.
 #include <gtest/gtest.h>
 
+#include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
@@ -23,8 +24,8 @@ using testing_support::WriteFile;
 const Key kRet = Ch(13), kEscKey = Ch(27);
 
 std::string NewHeader() {
-  return shared::Field("", 20) + shared::Field("TALVEN", 32) + "12-05-26" +
-         shared::Field("2", 8) + shared::Field("", 8);
+  return shared::PadRight("", 20) + shared::PadRight("TALVEN", 32) +
+         "12-05-26" + shared::PadRight("2", 8) + shared::PadRight("", 8);
 }
 
 TEST(RuvakDelete, WarningScreen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ruvak/report_form.h"
+#include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
@@ -100,7 +101,8 @@ TEST(RuvakForm, EditText) {
     EXPECT_EQ(value, c.want) << c.value;
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.value;
     // Left in the text colour, padded to the width, the cursor hidden.
-    EXPECT_EQ(f.Text(9, 21, c.width), shared::Field(c.want, static_cast<size_t>(c.width)));
+    EXPECT_EQ(f.Text(9, 21, c.width),
+              shared::PadRight(c.want, static_cast<size_t>(c.width)));
     EXPECT_EQ(f.Attr(9, 21), A(kText, kBackground));
     EXPECT_FALSE(f.st.screen.grid.cursor_visible);
   }
@@ -151,7 +153,7 @@ TEST(RuvakForm, EditDate) {
     EXPECT_EQ(exit, Ext(kDown));
     EXPECT_EQ(value, c.want) << c.value << " +" << c.keys.size();
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.value << " +" << c.keys.size();
-    EXPECT_EQ(f.Text(13, 21, 8), shared::Field(c.want, 8));
+    EXPECT_EQ(f.Text(13, 21, 8), shared::PadRight(c.want, 8));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ruvak/report_form.h"
+#include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
@@ -13,8 +14,8 @@ namespace {
 
 using platform::Key;
 using ruvak::ReportStep;
-using shared::Field;
 using shared::LogRecord;
+using shared::PadRight;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -41,8 +42,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
 std::string R(const std::string& user, const std::string& app,
               const std::string& date, const std::string& start,
               const std::string& stop, const std::string& total) {
-  return Field(user, 20) + " " + Field(app, 32) + " " + Field(date, 8) + " " +
-         start + " " + stop + " " + total;
+  return PadRight(user, 20) + " " + PadRight(app, 32) + " " +
+         PadRight(date, 8) + " " + start + " " + stop + " " + total;
 }
 
 struct FileReport {
@@ -111,9 +112,9 @@ TEST(RuvakReport, Selection) {
                 Use("BOB   ", "EDIT", "12-05-26", "10:00:00", "10:01:00")});
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].substr(0, 20), Field("A", 20));
-  EXPECT_EQ(rows[1].substr(0, 20), Field("BOB", 20));
-  EXPECT_EQ(rows[2].substr(0, 20), Field("Z", 20));
+  EXPECT_EQ(rows[0].substr(0, 20), PadRight("A", 20));
+  EXPECT_EQ(rows[1].substr(0, 20), PadRight("BOB", 20));
+  EXPECT_EQ(rows[2].substr(0, 20), PadRight("Z", 20));
   EXPECT_EQ(r.f.Text(21, 24, 3), " 3 ");
 }
 
@@ -204,14 +205,14 @@ TEST(RuvakReport, SortLevelsAndColumns) {
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 4u);
   const std::string blank_user(20, ' '), blank_date(8, ' ');
-  EXPECT_EQ(rows[0], "11-30-26 " + Field("ANN", 20) + " " + Field("CALC", 32) +
-                         " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[1], "12-02-26 " + Field("ANN", 20) + " " + Field("EDIT", 32) +
-                         " 11:00 11:01 00:01");
-  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " + Field("MAIL", 32) +
-                         " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[3], blank_date + " " + Field("BOB", 20) + " " + Field("MAIL", 32) +
-                         " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[0], "11-30-26 " + PadRight("ANN", 20) + " " +
+                         PadRight("CALC", 32) + " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[1], "12-02-26 " + PadRight("ANN", 20) + " " +
+                         PadRight("EDIT", 32) + " 11:00 11:01 00:01");
+  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " +
+                         PadRight("MAIL", 32) + " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[3], blank_date + " " + PadRight("BOB", 20) + " " +
+                         PadRight("MAIL", 32) + " 10:00 10:01 00:01");
 }
 
 TEST(RuvakReport, RunsAndBlanking) {
@@ -258,9 +259,9 @@ TEST(RuvakReport, ShortenedKeysAndExactGroups) {
                     });
   const auto rows = ledger.Rows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].substr(0, 35), Field("LEDGER", 32) + " B ");
-  EXPECT_EQ(rows[1].substr(0, 35), Field("Ledger", 32) + " A ");
-  EXPECT_EQ(rows[2].substr(0, 35), Field("LEDGER", 32) + " A ");
+  EXPECT_EQ(rows[0].substr(0, 35), PadRight("LEDGER", 32) + " B ");
+  EXPECT_EQ(rows[1].substr(0, 35), PadRight("Ledger", 32) + " A ");
+  EXPECT_EQ(rows[2].substr(0, 35), PadRight("LEDGER", 32) + " A ");
 }
 
 TEST(RuvakReport, NoLimitOnSelectionOrRunSize) {

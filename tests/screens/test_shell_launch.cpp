@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].user_name, std::string(20, ' '));
   EXPECT_EQ(log[0].start_time, " 3      ");
-  EXPECT_EQ(log[2].user_name, shared::Field("ALICE", 20));
-  EXPECT_EQ(log[2].application, shared::Field("Sheets", 32));
+  EXPECT_EQ(log[2].user_name, shared::PadRight("ALICE", 20));
+  EXPECT_EQ(log[2].application, shared::PadRight("Sheets", 32));
   EXPECT_EQ(log[2].date, "12-05-26");
   EXPECT_EQ(log[2].start_time, "09:30:00");
   EXPECT_EQ(log[2].stop_time, "09:30:00");
@@ -229,7 +230,8 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   });
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "command /: WP 'MY' 'FILE;RM' '-RF' '$HOME'");
-  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::Field("Editor", 32));
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application,
+            shared::PadRight("Editor", 32));
 }
 
 TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
@@ -333,7 +335,7 @@ TEST_F(ShellLaunch, FailedChangeOfDirectoryLeavesAClosedRecord) {
   EXPECT_TRUE(Commands().empty());
   const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("Editor", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("Editor", 32));
   EXPECT_EQ(log[2].stop_time, log[2].start_time);
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(platform::CurrentDir(), dir.path());
@@ -401,7 +403,7 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
     finished += log[i].stop_time != std::string(8, ' ') ? 1 : 0;
   }
   EXPECT_EQ(finished, kLaunches);
-  EXPECT_EQ(log[0].start_time, shared::Field(" 1002", 8));
+  EXPECT_EQ(log[0].start_time, shared::PadRight(" 1002", 8));
 }
 
 }  // namespace

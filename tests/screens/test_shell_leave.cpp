@@ -3,6 +3,7 @@
 // back from it.
 #include <gtest/gtest.h>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace {
@@ -40,9 +41,9 @@ TEST_F(ShellLeave, DosAndBackSignedOn) {
   EXPECT_TRUE(s.grid.cursor_visible);
   std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("DOS", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("DOS", 32));
   EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
-  EXPECT_EQ(log[0].user_name, shared::Field("ALICE", 20));
+  EXPECT_EQ(log[0].user_name, shared::PadRight("ALICE", 20));
 
   // Started again from the prompt: no login, same rights, record closed.
   script::Reset();
@@ -146,10 +147,10 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   EXPECT_EQ(block->system_drive, "C");
   EXPECT_EQ(block->system_directory, dir.SystemDirectory());
   EXPECT_EQ(block->launch_drive, " ");
-  EXPECT_EQ(block->launch_command, shared::Field("echo backup", 30));
+  EXPECT_EQ(block->launch_command, shared::PadRight("echo backup", 30));
   std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("Setup", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("Setup", 32));
   EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
 
   // SETUP.EXE starts the shell again with the block from another

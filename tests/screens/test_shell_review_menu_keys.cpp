@@ -3,6 +3,7 @@
 // and the launch members that [F3] hands over from the main menu.
 #include <gtest/gtest.h>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST_F(ShellMenuDetails, BarOnTheMainEntryAfterRunningAHighSubEntry) {
     if (row >= 14 && row <= 16) continue;
     EXPECT_EQ(Text(st.screen, row, 1, 80), std::string(80, ' ')) << row;
   }
-  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::Field("S5", 32));
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application,
+            shared::PadRight("S5", 32));
 }
 
 TEST_F(ShellMenuDetails, F10ActsInTheMainMenuOnly) {
@@ -80,8 +82,8 @@ TEST_F(ShellMenuDetails, SetupFromTheMainMenuHandsOverWhatTheSubMenuLeft) {
   ASSERT_TRUE(block.has_value());
   // Slot 0 holds Office now, with Editor's fields as the file stores them.
   EXPECT_EQ(block->launch_drive, "D");
-  EXPECT_EQ(block->launch_directory, shared::Field("APPS", 30));
-  EXPECT_EQ(block->launch_command, shared::Field("echo edit", 30));
+  EXPECT_EQ(block->launch_directory, shared::PadRight("APPS", 30));
+  EXPECT_EQ(block->launch_command, shared::PadRight("echo edit", 30));
   EXPECT_EQ(block->user_name, "ALICE");
 }
 

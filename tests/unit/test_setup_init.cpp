@@ -13,6 +13,7 @@
 #include "shared/hand_over.h"
 #include "shared/settings.h"
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
 
