@@ -5,14 +5,12 @@
 #include "shared/setup_files.h"
 
 #include "platform/platform.h"
+#include "shared/limits.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace shared {
 namespace {
-
-constexpr int kTitleWidth = 32;
-constexpr int kPasswordWidth = 20;
 
 // TALVEN.MAN record layout.
 constexpr int kMainTitleOffset = 0;
@@ -27,11 +25,6 @@ constexpr int kSubAccessOffset = 52;
 constexpr int kSubDriveOffset = 67;
 constexpr int kSubDirectoryOffset = 68;
 constexpr int kSubCommandOffset = 98;
-constexpr int kSubDirectoryWidth = 30;
-constexpr int kSubCommandWidth = 30;
-
-constexpr int kLogoLineWidth = 72;
-constexpr int kMaxAccessNumber = 119;
 
 std::string Part(const std::string& bytes, int offset, int width) {
   return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(width));
@@ -191,7 +184,7 @@ bool EncodeSubMenuFile(const std::map<int, std::vector<SubMenuRecord>>& blocks,
   std::string out;
   for (const auto& [number, records] : blocks) {
     const std::string which = "sub-menu " + std::to_string(number);
-    if (number < 0 || number > 255) {
+    if (number < 0 || number > kMaxSubMenuNumber) {
       *error = which + ": sub-menu numbers run from 0 to 255";
       return false;
     }
@@ -299,7 +292,7 @@ bool EncodeUserFile(const std::vector<UserRecord>& users, std::string* bytes,
                "\": a name may not hold a double quote or a line end";
       return false;
     }
-    if (u.access_number < 0 || u.access_number > 255) {
+    if (u.access_number < 0 || u.access_number > kMaxUserAccessNumber) {
       *error = "user \"" + u.name + "\": access number " +
                std::to_string(u.access_number) + " is outside 0 to 255";
       return false;
