@@ -287,10 +287,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.launch_drive = drive;
   block.launch_directory = directory;
   block.launch_command = line;
-  block.user_name = st.user.user_name;
-  block.password = st.user.password;
-  block.access_number = st.user.access_number;
-  block.pending_access_number = st.user.pending_access_number;
+  block.user = st.user;
   shared::WriteStartRecord(set, st.user.user_name, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 

@@ -54,13 +54,6 @@ struct MenuEntry {
   int column = 0;
 };
 
-struct SignedOnUser {
-  std::string user_name;
-  std::string password;
-  int16_t access_number = 0;
-  int16_t pending_access_number = 0;
-};
-
 struct MenuState {
   int last_index = -1;
   bool empty = true;
@@ -113,7 +106,7 @@ struct ShellState {
   shared::KeyStream key_stream;
   shared::HandOver hand_over;
   shared::FunctionKeys function_keys;
-  SignedOnUser user;
+  shared::SignedOnUser user;
   MenuState menu;
   ClockState clock;
   MouseState mouse;

@@ -55,10 +55,10 @@ TEST(RuvakStart, EscHandsTheBlockOnToSetup) {
   block.launch_command = "EDIT";
   block.system_drive = "C";
   block.system_directory = dir.SystemDirectory();
-  block.user_name = "MARY";
-  block.password = "secret";
-  block.access_number = 7;
-  block.pending_access_number = -3;
+  block.user.user_name = "MARY";
+  block.user.password = "secret";
+  block.user.access_number = 7;
+  block.user.pending_access_number = -3;
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
   platform::script::PushChar(27);
   EXPECT_THROW(ruvak::RunReportProgram(), platform::script::ProgramEnd);

@@ -76,8 +76,8 @@ TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
   EXPECT_EQ(st.hand_over.launch_drive, "C");
   EXPECT_EQ(st.hand_over.launch_directory, dir.SystemDirectory());
   EXPECT_EQ(st.hand_over.launch_command, "echo sheets");
-  EXPECT_EQ(st.hand_over.user_name, "");
-  EXPECT_EQ(st.hand_over.access_number, 0);
+  EXPECT_EQ(st.hand_over.user.user_name, "");
+  EXPECT_EQ(st.hand_over.user.access_number, 0);
   // The usage record has its start and stop time.
   const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);

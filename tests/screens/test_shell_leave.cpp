@@ -140,10 +140,10 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   const std::optional<shared::HandOver> block =
       shared::DecodeHandOver(script::ChainedBlock());
   ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(block->user_name, "ALICE");
-  EXPECT_EQ(block->password, "SECRET");
-  EXPECT_EQ(block->access_number, 3);
-  EXPECT_EQ(block->pending_access_number, 0);
+  EXPECT_EQ(block->user.user_name, "ALICE");
+  EXPECT_EQ(block->user.password, "SECRET");
+  EXPECT_EQ(block->user.access_number, 3);
+  EXPECT_EQ(block->user.pending_access_number, 0);
   EXPECT_EQ(block->system_drive, "C");
   EXPECT_EQ(block->system_directory, dir.SystemDirectory());
   EXPECT_EQ(block->launch_drive, " ");
@@ -162,7 +162,7 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   EXPECT_EQ(platform::CurrentDir(), dir.path());
   EXPECT_EQ(run.st->user.user_name, "ALICE");
   EXPECT_EQ(run.st->user.access_number, 3);
-  EXPECT_EQ(run.st->hand_over.user_name, "");
+  EXPECT_EQ(run.st->hand_over.user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
   log = shell_test::LogRecords(dir);
   EXPECT_NE(log[2].stop_time, std::string(8, ' '));

@@ -84,7 +84,7 @@ TEST_F(ShellMenuDetails, SetupFromTheMainMenuHandsOverWhatTheSubMenuLeft) {
   EXPECT_EQ(block->launch_drive, "D");
   EXPECT_EQ(block->launch_directory, shared::PadRight("APPS", 30));
   EXPECT_EQ(block->launch_command, shared::PadRight("echo edit", 30));
-  EXPECT_EQ(block->user_name, "ALICE");
+  EXPECT_EQ(block->user.user_name, "ALICE");
 }
 
 }  // namespace

@@ -82,16 +82,16 @@ TEST_F(ShellReviewSignOn, HandedOverUserGoesStraightToTheMainMenu) {
     shared::HandOver block;
     block.system_drive = "C";
     block.system_directory = c.system_directory;
-    block.user_name = "BOB";
-    block.access_number = 9;
+    block.user.user_name = "BOB";
+    block.user.access_number = 9;
     script::SetHandOverBytes(shared::EncodeHandOver(block));
     shell_test::Run run = shell_test::RunShell();
     const shared::Screen& s = run.st->screen;
     EXPECT_EQ(platform::CurrentDir(), dir.path()) << c.system_directory;
     EXPECT_EQ(run.st->user.user_name, "BOB") << c.system_directory;
     EXPECT_EQ(run.st->user.access_number, 9) << c.system_directory;
-    EXPECT_EQ(run.st->hand_over.user_name, "") << c.system_directory;
-    EXPECT_EQ(run.st->hand_over.access_number, 0) << c.system_directory;
+    EXPECT_EQ(run.st->hand_over.user.user_name, "") << c.system_directory;
+    EXPECT_EQ(run.st->hand_over.user.access_number, 0) << c.system_directory;
     EXPECT_EQ(Text(s, 6, 3, 9), "Main Menu") << c.system_directory;
     EXPECT_EQ(Text(s, 24, 3, 5), "DATE:") << c.system_directory;
     EXPECT_EQ(Text(s, 24, 29, 5), "TIME:") << c.system_directory;
@@ -127,8 +127,8 @@ TEST_F(ShellReviewSignOn, StayAtTheDosPromptResumesItsUser) {
     std::remove(dir.File("TALVEN.LOG").c_str());
     shared::WriteStartRecord(inst.settings, c.name, "DOS");
     shared::HandOver block;
-    block.user_name = "BOB";
-    block.access_number = 9;
+    block.user.user_name = "BOB";
+    block.user.access_number = 9;
     script::SetHandOverBytes(shared::EncodeHandOver(block));
     shell_test::Run run = shell_test::RunShell();
     const std::string what = std::string(c.name) + " security " +

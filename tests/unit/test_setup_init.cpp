@@ -155,7 +155,7 @@ TEST(SetupInitTest, CommandsRunWhateverDescriptor3Holds) {
   platform::script::Reset();
   TempDir dir;
   shared::HandOver block;
-  block.user_name = "ALICE";
+  block.user.user_name = "ALICE";
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
   const SetupRun run = RunSetup({"init", dir.File("demo")});
   EXPECT_EQ(run.status, 0) << run.err;
