@@ -28,28 +28,11 @@ int ItemRow(int item) { return kFirstItemRow + 2 * item; }
 
 // Prints item (0-based) as the bar shows it, in the given colours.
 void PrintBarItem(ReportState& st, int item, int fg, int bg) {
-  PrintAtIn(st, ItemRow(item), kBarCol, std::string(" ") + kMenuTexts[item] + " ",
-            fg, bg);
+  PutTextIn(st, ItemRow(item), kBarCol, fg, bg,
+            std::string(" ") + kMenuTexts[item] + " ");
 }
 
 }  // namespace
-
-void PrintAtIn(ReportState& st, int row, int col, const std::string& text,
-               int fg, int bg) {
-  shared::SetColor(st.screen, fg, bg);
-  shared::Locate(st.screen, row, col);
-  shared::Print(st.screen, text);
-}
-
-void PrintAt(ReportState& st, int row, int col, const std::string& text,
-             int fg) {
-  PrintAtIn(st, row, col, text, fg, st.settings.colors.background);
-}
-
-void PrintHere(ReportState& st, const std::string& text, int fg) {
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
-}
 
 void CursorBack(ReportState& st) {
   platform::Grid& g = st.screen.grid;
@@ -71,9 +54,6 @@ void ClickIfPending(ReportState& st) {
   if (!st.last_key.Empty()) Click(st);
 }
 
-void Click(ReportState& st) { shared::KeyClick(st.settings); }
-void Error(ReportState& st) { shared::ErrorTone(st.settings); }
-
 void PresentSometimes(ReportState& st) {
   const int64_t now = platform::MonotonicMs();
   if (now - st.last_present_ms >= kPresentIntervalMs) {
@@ -93,10 +73,10 @@ std::string SignedNumber(long value) {
 
 void ShowMessageRow(ReportState& st, int row, const std::string& text) {
   std::string shown = text.substr(0, 78);
-  PrintAt(st, row, 2, std::string(78, ' '), st.settings.colors.text);
+  PutText(st, row, 2, st.settings.colors.text, std::string(78, ' '));
   const int col =
       40 - static_cast<int>(shown.size()) / 2;
-  PrintAt(st, row, col < 2 ? 2 : col, shown, st.settings.colors.title);
+  PutText(st, row, col < 2 ? 2 : col, st.settings.colors.title, shown);
 }
 
 std::string BannerText() {
@@ -174,13 +154,12 @@ void RunReportLoop(ReportState& st, ReportStep first) {
 ReportStep ShowReportMenu(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "R U V A K");
-  PrintAt(st, 24, 30, "[ESC] - EXIT TO SETUP", c.title);
+  PutText(st, 24, 30, c.title, "[ESC] - EXIT TO SETUP");
   shared::ShowCursor(st.screen, false);
   st.request.output_file = "REPORT.TXT";
   for (int i = 0; i < kMenuItems; ++i) {
-    PrintAt(st, ItemRow(i), kItemCol,
-            std::string(1, static_cast<char>('A' + i)) + ") " + kMenuTexts[i],
-            c.text);
+    PutText(st, ItemRow(i), kItemCol, c.text,
+            std::string(1, static_cast<char>('A' + i)) + ") " + kMenuTexts[i]);
   }
   int current = st.last_choice >= 'A' && st.last_choice < 'A' + kMenuItems
                     ? st.last_choice - 'A'
@@ -199,7 +178,7 @@ ReportStep ShowReportMenu(ReportState& st) {
     int moved = -1;
     if (IsChar(k, kReturn)) {
       chosen = current;
-    } else if (IsChar(k, kEsc)) {
+    } else if (IsChar(k, kEscape)) {
       return ReportStep::ExitToSetup;
     } else if (k.ch >= 'A' && k.ch < 'A' + kMenuItems) {
       chosen = k.ch - 'A';
@@ -216,7 +195,7 @@ ReportStep ShowReportMenu(ReportState& st) {
     } else if (IsExtended(k, platform::scan::kEnd)) {
       moved = kMenuItems - 1;
     } else {
-      Error(st);
+      ErrorBeep(st);
       continue;
     }
     if (moved >= 0) {

@@ -26,12 +26,6 @@ void DrawBox(ShellState& st, int top, int left, int bottom, int right) {
                      explode, shadow, -1, title);
 }
 
-// Prints at the cursor in fg on the background colour.
-void Say(ShellState& st, int fg, const std::string& text) {
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
-}
-
 // The key of a prompt's wait loop: mouse buttons count as [RETURN] (left)
 // and [ESC] (right); empty when nothing arrived.
 Key PromptKey(ShellState& st) {
@@ -60,9 +54,10 @@ ShellStep NotAvailable(ShellState& st) {
   ErrorBeep(st);
   shared::Locate(st.screen, 14, 3);
   shared::ShowCursor(st.screen, false);
-  Say(st, c.text, "The requested file is not currently available.  Press ");
-  Say(st, c.title, "[RETURN] ");
-  Say(st, c.text, "to continue.");
+  PutTextHere(st, c.text,
+              "The requested file is not currently available.  Press ");
+  PutTextHere(st, c.title, "[RETURN] ");
+  PutTextHere(st, c.text, "to continue.");
   const shared::PollResult input = WaitKeyOrPress(st, true);
   if (st.settings.mouse == 1 &&
       (input.left_presses == 1 || input.right_presses == 1)) {
@@ -83,12 +78,12 @@ bool DiskettePrompt(ShellState& st, const std::string& title, char drive) {
   const int left = shared::RoundHalfEven(38 - w / 2.0);
   DrawBox(st, 12, left + 1, 16, w + left);
   shared::Locate(st.screen, 13, left + 3);
-  Say(st, c.text, "Please insert ");
-  Say(st, c.title, title);
-  Say(st, c.text, " diskette into drive ");
-  Say(st, c.title, std::string(1, drive) + ":");
+  PutTextHere(st, c.text, "Please insert ");
+  PutTextHere(st, c.title, title);
+  PutTextHere(st, c.text, " diskette into drive ");
+  PutTextHere(st, c.title, std::string(1, drive) + ":");
   shared::Locate(st.screen, 15, 25);
-  Say(st, c.text, "then press [RETURN] to continue.");
+  PutTextHere(st, c.text, "then press [RETURN] to continue.");
   while (true) {
     const Key key = PromptKey(st);
     if (key.Empty()) continue;
@@ -114,8 +109,8 @@ bool ParameterPrompt(ShellState& st, const std::string& title,
   DrawBox(st, 12, 5, 16, 76);
   const int t = static_cast<int>(title.size());
   shared::Locate(st.screen, 13, shared::RoundHalfEven(40 - (t + 40) / 2.0));
-  Say(st, c.text, "Please enter additional parameters for ");
-  Say(st, c.title, title);
+  PutTextHere(st, c.text, "Please enter additional parameters for ");
+  PutTextHere(st, c.title, title);
   shared::Locate(st.screen, 15, kInputColumn);
   shared::SetColor(st.screen, c.bar_fg, c.bar_bg);
   shared::Print(st.screen, std::string(kMaxExtra, ' '));

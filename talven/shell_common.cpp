@@ -1,28 +1,10 @@
-// Small pieces that every screen of the shell uses: the two sounds, text in
-// a colour role, the title pane, the polling key read and system paths.
+// Small pieces that every screen of the shell uses: the title pane, the
+// polling key read, system paths and the menu files.
 #include <filesystem>
 
 #include "talven/shell.h"
 
 namespace talven {
-
-// The error tone, when its switch is on.
-void ErrorBeep(ShellState& st) {
-  if (st.settings.error_tone == 1) shared::ErrorTone(st.settings);
-}
-
-// The key click, when its switch is on.
-void Click(ShellState& st) {
-  if (st.settings.key_click == 1) shared::KeyClick(st.settings);
-}
-
-// Writes text at (row, col) in fg on the background colour.
-void PutText(ShellState& st, int row, int col, int fg,
-             const std::string& text) {
-  shared::Locate(st.screen, row, col);
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
-}
 
 // Blanks the title pane: 32 cells from row 6, column 3.
 void ClearTitlePane(ShellState& st) {
