@@ -32,7 +32,7 @@ ReportStep DeleteLogFile(ReportState& st) {
 
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kEscape)) return ReportStep::MainMenu;
+    if (IsChar(k, kEscape)) return ReportStep::ShowReportMenu;
     if (IsExtended(k, platform::scan::kDelete)) break;
     ErrorBeep(st);
   }
@@ -63,7 +63,7 @@ ReportStep DeleteLogFile(ReportState& st) {
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
   while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
 }
 
 }  // namespace ruvak

@@ -278,7 +278,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
     if (IsChar(k, 'N') || IsChar(k, 'n')) {
       shared::ShowCursor(st.screen, false);
       PutTextHere(st, c.title, "NO");
-      return ReportStep::MainMenu;
+      return ReportStep::ShowReportMenu;
     }
     if (IsChar(k, 'Y') || IsChar(k, 'y')) break;
     ErrorBeep(st);
@@ -299,7 +299,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
     ShowMessageRow(st, kMessageRow + 2, "Press [RETURN] to continue.");
     while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
   }
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
 }
 
 }  // namespace ruvak

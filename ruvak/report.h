@@ -45,11 +45,12 @@ struct ReportRequest {
   std::string output_file;
 };
 
+// The screens, named after the functions that run them.
 enum class ReportStep {
-  MainMenu,
-  ReportForm,
+  ShowReportMenu,
+  ShowReportForm,
   RunReport,
-  DeleteLog,
+  DeleteLogFile,
   ConfigurePrinter,
   ExitToSetup,
   End
@@ -65,6 +66,9 @@ struct ReportState : shared::ProgramFrame {
   int64_t last_present_ms = -1000000;
   int64_t last_poll_ms = -1000000;  // when a run last asked for a waiting key
   int polls_skipped = 0;            // questions left out since then
+  // Nesting of step functions: 1 while one runs; the deepest seen.
+  int depth = 0;
+  int max_depth = 0;
 };
 
 // ---- Start-up and loop (report_menu.cpp) ----------------------------------
@@ -81,6 +85,9 @@ bool StartReport(ReportState& st, std::string* error);
 // Runs steps from first until End.
 void RunReportLoop(ReportState& st, ReportStep first);
 ReportStep ShowReportMenu(ReportState& st);
+// [ESC] in the main menu: hands the block on to SETUP.EXE; returns only to
+// end the program with the reason when it cannot be started.
+ReportStep ExitToSetup(ReportState& st);
 
 // ---- Screens --------------------------------------------------------------
 

@@ -311,7 +311,7 @@ ReportStep ShowReportForm(ReportState& st) {
     if (IsChar(k, kF5Code)) {
       if (AskOutputFile(st)) return ReportStep::RunReport;
     } else if (IsChar(k, kEscape)) {
-      return ReportStep::MainMenu;
+      return ReportStep::ShowReportMenu;
     } else if (IsExtended(k, platform::scan::kUp)) {
       field = field == 1 ? kFieldCount : field - 1;
     } else {

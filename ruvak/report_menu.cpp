@@ -116,32 +116,36 @@ int RunReportProgram() {
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);
-  RunReportLoop(st, ReportStep::MainMenu);
+  RunReportLoop(st, ReportStep::ShowReportMenu);
   platform::ConsoleStop();
   return 0;
 }
 
 // Runs one step and names the next.
 static ReportStep RunStep(ReportState& st, ReportStep step) {
+  const shared::StepGuard guard(st.depth, st.max_depth);
   switch (step) {
-    case ReportStep::MainMenu:
+    case ReportStep::ShowReportMenu:
       return ShowReportMenu(st);
-    case ReportStep::ReportForm:
+    case ReportStep::ShowReportForm:
       return ShowReportForm(st);
     case ReportStep::RunReport:
       return RunReport(st);
-    case ReportStep::DeleteLog:
+    case ReportStep::DeleteLogFile:
       return DeleteLogFile(st);
     case ReportStep::ConfigurePrinter:
       return ConfigurePrinter(st);
-    case ReportStep::ExitToSetup: {
-      const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
-      platform::Fatal("cannot start ./SETUP.EXE: " + why);
-    }
+    case ReportStep::ExitToSetup:
+      return ExitToSetup(st);
     case ReportStep::End:
       break;
   }
   return ReportStep::End;
+}
+
+ReportStep ExitToSetup(ReportState& st) {
+  const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
+  platform::Fatal("cannot start ./SETUP.EXE: " + why);
 }
 
 void RunReportLoop(ReportState& st, ReportStep first) {
@@ -209,9 +213,9 @@ ReportStep ShowReportMenu(ReportState& st) {
     st.last_choice = static_cast<char>('A' + chosen);
     switch (chosen) {
       case 0:
-        return ReportStep::ReportForm;
+        return ReportStep::ShowReportForm;
       case 1:
-        return ReportStep::DeleteLog;
+        return ReportStep::DeleteLogFile;
       default:
         return ReportStep::ConfigurePrinter;
     }

@@ -175,7 +175,7 @@ ReportStep EndAborted(ReportOutput& out, ReportRun& run) {
   Flush(out);
   out.file.reset();
   run.log.reset();
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -315,7 +315,8 @@ ReportStep ShowRunFailure(ReportState& st, const std::string& text) {
   shared::ShowCursor(st.screen, false);
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kReturn) || IsChar(k, kEscape)) return ReportStep::MainMenu;
+    if (IsChar(k, kReturn) || IsChar(k, kEscape))
+      return ReportStep::ShowReportMenu;
     ErrorBeep(st);
   }
 }
@@ -378,7 +379,8 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
   }
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kReturn) || IsChar(k, kEscape)) return ReportStep::MainMenu;
+    if (IsChar(k, kReturn) || IsChar(k, kEscape))
+      return ReportStep::ShowReportMenu;
     ErrorBeep(st);
   }
 }

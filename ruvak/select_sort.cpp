@@ -341,7 +341,7 @@ ReportStep RunReport(ReportState& st) {
       ShowCount(st, count);
       PresentSometimes(st);
     }
-    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
   }
   run.selected = count;
 
@@ -366,7 +366,7 @@ ReportStep RunReport(ReportState& st) {
     std::string key;
     if (i <= count) {
       rec = Record(run, record_numbers[slot_index[i]]);
-      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
       key = LevelSortKey(rec, run.primary);
     }
     if (n > 0 && (i > count || key != group_key)) {

@@ -159,7 +159,7 @@ class GoldenRuvak : public ::testing::Test {
 // SETUP" from row 24, column 30 in the title colour; the items at rows 12,
 // 14, 16, column 29; the bar " Print Report " in columns 31-44.
 TEST_F(GoldenRuvak, MainMenu) {
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_main_menu",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -172,7 +172,7 @@ TEST_F(GoldenRuvak, MainMenu) {
 // (21-28) in the bar colours; the status text from row 24, column 20.
 TEST_F(GoldenRuvak, ReportFormFirstVisit) {
   PushKeys({Ch('A')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_report_form",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -183,7 +183,7 @@ TEST_F(GoldenRuvak, ReportFormFirstVisit) {
 // column 56; the status text of 45 characters from row 24, column 18.
 TEST_F(GoldenRuvak, DeleteLogWarning) {
   PushKeys({Ch('B')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_delete_log",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -197,7 +197,7 @@ TEST_F(GoldenRuvak, DeleteLogWarning) {
 TEST_F(GoldenRuvak, PrinterConfigurationTwoParallelTwoSerial) {
   script::SetEquipment({640, 2, 2, 0});
   PushKeys({Ch('C')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_printer_configuration",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -221,7 +221,7 @@ TEST_F(GoldenRuvak, ReportPageOnTheScreen) {
           Use("BOB", "EDIT", "12-04-26", "08:00:00", "08:45:00"),
       }));
   PushKeys({Ch('A'), Ext(kF5)});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_report_page",
                                     golden::DumpScreen(f.st.screen)));
 }

@@ -30,7 +30,7 @@ std::string NewHeader() {
 
 TEST(RuvakDelete, WarningScreen) {
   RuvakFixture f;
-  f.Run(ReportStep::DeleteLog);
+  f.Run(ReportStep::DeleteLogFile);
   EXPECT_EQ(f.Text(3, 26, 29), "D E L E T E   L O G   F I L E");
   EXPECT_EQ(f.Text(24, 18, 45), "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE");
   EXPECT_EQ(f.Text(7, 1, 13), "     WARNING:");
@@ -56,7 +56,7 @@ TEST(RuvakDelete, EscLeavesTheLogUntouched) {
   const std::string log = LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")});
   WriteFile(f.LogFile(), log);
   PushKeys({Ch('x'), Ext(kUp), Ch(13), kEscKey});
-  f.Run(ReportStep::DeleteLog);
+  f.Run(ReportStep::DeleteLogFile);
   EXPECT_EQ(ReadFile(f.LogFile()), log);
   EXPECT_EQ(f.ErrorTones(), 3);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
@@ -70,7 +70,7 @@ TEST(RuvakDelete, DeleteMakesANewHeader) {
                 LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")}));
     }
     PushKeys({Ext(kDelete), kEscKey, Ch('x'), Ext(kDelete)});
-    f.Run(ReportStep::DeleteLog);
+    f.Run(ReportStep::DeleteLogFile);
     EXPECT_EQ(ReadFile(f.LogFile()), NewHeader()) << had_log;
     EXPECT_EQ(f.Text(15, 1, 32), "     Deleting TALVEN.LOG...done.");
     EXPECT_EQ(f.Attr(15, 15), A(kTitle, kBackground));
@@ -87,7 +87,7 @@ TEST(RuvakDelete, DeleteMakesANewHeader) {
 TEST(RuvakDelete, ReturnAfterDoneGoesBackToTheMenu) {
   RuvakFixture f;
   PushKeys({Ext(kDelete), kRet});
-  f.Run(ReportStep::DeleteLog);
+  f.Run(ReportStep::DeleteLogFile);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
 }
 
@@ -95,7 +95,7 @@ TEST(RuvakDelete, AFailureIsShownAndNotCalledDone) {
   RuvakFixture f;
   f.st.settings.system_directory = "proc";  // nothing can be created there
   PushKeys({Ext(kDelete)});
-  f.Run(ReportStep::DeleteLog);
+  f.Run(ReportStep::DeleteLogFile);
   EXPECT_EQ(f.Text(15, 1, 34), "     Deleting TALVEN.LOG...failed.");
   EXPECT_EQ(f.Text(17, 1, 25), "     The old log is kept.");
   EXPECT_NE(f.Text(18, 1, 80).find("TALVEN.LOG"), std::string::npos);

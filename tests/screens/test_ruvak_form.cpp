@@ -41,7 +41,7 @@ std::string ChosenLabel(const RuvakFixture& f, int row) {
 
 TEST(RuvakForm, FirstShowing) {
   RuvakFixture f;
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(3, 28, 23), "P R I N T   R E P O R T");
   EXPECT_EQ(f.Text(24, 20, 41), "[ESC] - ABORT/EXIT    [F5] - PRINT REPORT");
   const std::pair<int, const char*> labels[] = {
@@ -173,20 +173,20 @@ TEST(RuvakForm, DeleteKeyInADateFieldShowsZeros) {
 TEST(RuvakForm, FieldOrderWrapsBothWays) {
   RuvakFixture f;
   PushKeys({Ext(kUp)});  // title -> output list
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(EditedLabel(f, 21), " SCREEN ");
   EXPECT_EQ(f.Attr(7, 21), A(kText, kBackground));
   EXPECT_FALSE(f.st.screen.grid.cursor_visible);
 
   RuvakFixture g;
   PushKeys({Ext(kUp), Ext(kDown), Ch('X')});  // back round to the title
-  g.Run(ReportStep::ReportForm);
+  g.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(g.st.request.report_title.back(), 'X');
   EXPECT_EQ(ChosenLabel(g, 21), " SCREEN ");
 
   RuvakFixture h;  // [RETURN] through all eight fields comes back to the title
   PushKeys({kRet, kRet, kRet, kRet, kRet, kRet, kRet, kRet, Ch('!')});
-  h.Run(ReportStep::ReportForm);
+  h.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(h.st.request.report_title.back(), '!');
 }
 
@@ -216,7 +216,7 @@ TEST(RuvakForm, ChoiceLists) {
     // Title, two users, two dates, primary sort: six Downs to the secondary.
     for (int i = 0; i < 6; ++i) platform::script::PushExtended(kDown);
     PushKeys(c.keys);
-    f.Run(ReportStep::ReportForm);
+    f.Run(ReportStep::ShowReportForm);
     EXPECT_EQ(f.st.request.secondary_sort, c.want) << c.primary << c.keys.size();
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.primary << c.keys.size();
     EXPECT_EQ(EditedLabel(f, 19),
@@ -231,7 +231,7 @@ TEST(RuvakForm, PrimaryAndOutputLists) {
   PushKeys({Ch('d'), Ch('s'), Ext(kDown), Ext(kDown)});
   // Output: d is DISK, p PRINTER, u refused, Left from PRINTER is DISK.
   PushKeys({Ch('p'), Ch('u'), Ext(kLeft), Ch('S'), Ch('d')});
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.st.request.primary_sort, ruvak::kSortDate);
   EXPECT_EQ(f.st.request.output_to, ruvak::kOutputDisk);
   EXPECT_EQ(f.ErrorTones(), 2);
@@ -242,11 +242,11 @@ TEST(RuvakForm, PrimaryAndOutputLists) {
 TEST(RuvakForm, EscKeepsWhatWasTyped) {
   RuvakFixture f;
   PushKeys({Ext(kDown), Ext(kDown), Ext(kDelete), Ch('k'), kEscKey});
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.st.request.to_user, "K");
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");  // back in the main menu
   // The next visit shows it again.
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(11, 21, 2), "K ");
 }
 
@@ -260,7 +260,7 @@ TEST(RuvakForm, OutputFilePopUp) {
   RuvakFixture f;
   ToDisk();
   PushKeys({Ch(5), Ch('x')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.Text(13, 1, 1), "\xC9");
   EXPECT_EQ(f.Text(13, 80, 1), "\xBB");
   EXPECT_EQ(f.Text(15, 1, 1), "\xC8");
@@ -283,13 +283,13 @@ TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
     RuvakFixture before;
     ToDisk();
     PushKeys({Ch('Q')});
-    before.Run(ReportStep::MainMenu);
+    before.Run(ReportStep::ShowReportMenu);
 
     RuvakFixture after;
     ToDisk();
     PushKeys({Ch('Q')});
     PushKeys(refusal);
-    after.Run(ReportStep::MainMenu);
+    after.Run(ReportStep::ShowReportMenu);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(after.Row(row), before.Row(row)) << row;
       for (int col = 1; col <= 80; ++col) {
@@ -305,7 +305,7 @@ TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
 TEST(RuvakForm, F5StartsTheRun) {
   RuvakFixture f;
   PushKeys({Ch(5)});  // output to screen: no pop-up
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(1, 20, 42), "System Usage Report as of December 5, 2026");
   EXPECT_EQ(f.Text(3, 1, 9), "USER NAME");
   EXPECT_EQ(f.Text(25, 39, 14), "End of report.");
@@ -313,7 +313,7 @@ TEST(RuvakForm, F5StartsTheRun) {
   RuvakFixture g;
   ToDisk();
   PushKeys({Ch(5), kRet});
-  g.Run(ReportStep::MainMenu);
+  g.Run(ReportStep::ShowReportMenu);
   EXPECT_NE(testing_support::ReadFile(g.dir.File("REPORT.TXT")).find("USER NAME"),
             std::string::npos);
   EXPECT_EQ(g.Text(24, 31, 19), "[RETURN] - CONTINUE");

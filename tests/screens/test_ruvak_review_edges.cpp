@@ -33,7 +33,7 @@ TEST(RuvakReviewEdges, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
       // the key that led into it, for "x", and after the refused Left arrow;
       // [RETURN] leads into the next field; [ESC] redraws the menu.
       {"form text field",
-       ReportStep::MainMenu,
+       ReportStep::ShowReportMenu,
        0,
        {Ch('a'), Ch('x'), Ext(kLeft), kRet, kEscKey},
        6,
@@ -42,7 +42,7 @@ TEST(RuvakReviewEdges, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
       // output list (click); "u" is refused and the list is drawn again
       // with its click; "p" is taken.
       {"form choice list",
-       ReportStep::ReportForm,
+       ReportStep::ShowReportForm,
        0,
        {Ext(platform::scan::kUp), Ch('u'), Ch('p')},
        3,
