@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ruvak/report.h"
+#include "shared/bar_menu.h"
 #include "shared/hand_over.h"
 
 namespace ruvak {
@@ -21,16 +22,7 @@ const char* const kMenuTexts[kMenuItems] = {"Print Report", "Delete Log File",
                                             "Printer Configuration"};
 constexpr int kFirstItemRow = 12;
 constexpr int kItemCol = 29;
-constexpr int kBarCol = 31;
 constexpr int64_t kPresentIntervalMs = 30;
-
-int ItemRow(int item) { return kFirstItemRow + 2 * item; }
-
-// Prints item (0-based) as the bar shows it, in the given colours.
-void PrintBarItem(ReportState& st, int item, int fg, int bg) {
-  PutTextIn(st, ItemRow(item), kBarCol, fg, bg,
-            std::string(" ") + kMenuTexts[item] + " ");
-}
 
 }  // namespace
 
@@ -161,57 +153,24 @@ ReportStep ShowReportMenu(ReportState& st) {
   PutText(st, 24, 30, c.title, "[ESC] - EXIT TO SETUP");
   shared::ShowCursor(st.screen, false);
   st.request.output_file = "REPORT.TXT";
-  for (int i = 0; i < kMenuItems; ++i) {
-    PutText(st, ItemRow(i), kItemCol, c.text,
-            std::string(1, static_cast<char>('A' + i)) + ") " + kMenuTexts[i]);
-  }
-  int current = st.last_choice >= 'A' && st.last_choice < 'A' + kMenuItems
-                    ? st.last_choice - 'A'
-                    : 0;
-  int previous = current;
-  auto redraw = [&]() {
-    PrintBarItem(st, previous, c.text, c.background);
-    PrintBarItem(st, current, c.bar_fg, c.bar_bg);
-    previous = current;
-  };
-  redraw();
+  shared::BarMenu menu{kMenuTexts, kMenuItems, kFirstItemRow, kItemCol};
+  menu.current = st.last_choice >= 'A' && st.last_choice < 'A' + kMenuItems
+                     ? st.last_choice - 'A'
+                     : 0;
+  shared::DrawBarMenu(st, menu);
   Click(st);
   while (true) {
-    const Key k = GetKey(st);
-    int chosen = -1;
-    int moved = -1;
-    if (IsChar(k, kReturn)) {
-      chosen = current;
-    } else if (IsChar(k, kEscape)) {
-      return ReportStep::ExitToSetup;
-    } else if (k.ch >= 'A' && k.ch < 'A' + kMenuItems) {
-      chosen = k.ch - 'A';
-    } else if (k.ch >= 'a' && k.ch < 'a' + kMenuItems) {
-      chosen = k.ch - 'a';
-    } else if (IsExtended(k, platform::scan::kUp) ||
-               IsExtended(k, platform::scan::kLeft)) {
-      moved = current == 0 ? kMenuItems - 1 : current - 1;
-    } else if (IsExtended(k, platform::scan::kDown) ||
-               IsExtended(k, platform::scan::kRight)) {
-      moved = current == kMenuItems - 1 ? 0 : current + 1;
-    } else if (IsExtended(k, platform::scan::kHome)) {
-      moved = 0;
-    } else if (IsExtended(k, platform::scan::kEnd)) {
-      moved = kMenuItems - 1;
-    } else {
-      ErrorBeep(st);
-      continue;
+    switch (shared::BarMenuKey(st, menu, GetKey(st))) {
+      case shared::BarKey::kEscape:
+        return ReportStep::ExitToSetup;
+      case shared::BarKey::kMoved:
+      case shared::BarKey::kRefused:
+        continue;
+      case shared::BarKey::kChosen:
+        break;
     }
-    if (moved >= 0) {
-      current = moved;
-      redraw();
-      Click(st);
-      continue;
-    }
-    current = chosen;
-    redraw();
-    st.last_choice = static_cast<char>('A' + chosen);
-    switch (chosen) {
+    st.last_choice = static_cast<char>('A' + menu.current);
+    switch (menu.current) {
       case 0:
         return ReportStep::ShowReportForm;
       case 1:

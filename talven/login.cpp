@@ -2,6 +2,7 @@
 // everyone in under "*" in open mode), signs a user on again after a stay at
 // the DOS prompt, and owns the password prompt and the one-line text input.
 #include "shared/limits.h"
+#include "shared/line_input.h"
 #include "shared/trim.h"
 #include "talven/shell.h"
 
@@ -182,37 +183,26 @@ std::string ReadLine(ShellState& st, int row, int col, int length,
     const Key key = PollShellKey(st);
     if (key.Empty()) continue;
     const int at = col + static_cast<int>(text.size());
-    if (key.ch == kReturn) {
-      PutText(st, row, at, text_fg, " ");
-      return text;
-    }
-    if (key.ch == kBackspace ||
-        (key.Extended() && key.scan == platform::scan::kLeft)) {
-      if (text.empty()) {
+    switch (shared::EditLine(text, length, key, false)) {
+      case shared::LineEdit::kDone:
+        PutText(st, row, at, text_fg, " ");
+        return text;
+      case shared::LineEdit::kErased:
+        PutText(st, row, at - 1, text_fg, block + " ");
+        shared::Locate(st.screen, row, at - 1);
+        break;
+      case shared::LineEdit::kTyped:
+        if (text.size() == 1) ShowStatus(st, std::string(41, ' '));
+        PutText(st, row, at, text_fg,
+                std::string(1, masked ? '*' : text.back()) + block);
+        shared::Locate(st.screen, row, at + 1);
+        Click(st);
+        break;
+      case shared::LineEdit::kCancelled:
+      case shared::LineEdit::kRefused:
         ErrorBeep(st);
-        continue;
-      }
-      text.pop_back();
-      PutText(st, row, at - 1, text_fg, block + " ");
-      shared::Locate(st.screen, row, at - 1);
-      continue;
+        break;
     }
-    const uint8_t ch = key.ch;
-    if (!key.Extended() && shared::PromptTakes(ch)) {
-      if (static_cast<int>(text.size()) >= length) {
-        ErrorBeep(st);
-        continue;
-      }
-      if (text.empty()) ShowStatus(st, std::string(41, ' '));
-      const char typed = shared::PromptCharacter(ch);
-      text += typed;
-      PutText(st, row, at, text_fg,
-              std::string(1, masked ? '*' : typed) + block);
-      shared::Locate(st.screen, row, at + 1);
-      Click(st);
-      continue;
-    }
-    ErrorBeep(st);
   }
 }
 
