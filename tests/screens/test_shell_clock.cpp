@@ -4,22 +4,10 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellClock : public ShellTest {};
 
 TEST_F(ShellClock, BlanksAfterTheDelayAndTheKeyIsConsumed) {
   inst.settings.screen_blank_delay = "01:30";
@@ -87,3 +75,4 @@ TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
 }
 
 }  // namespace
+}  // namespace shell_test

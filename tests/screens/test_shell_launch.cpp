@@ -8,22 +8,11 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellLaunch : public ::testing::Test {
+class ShellLaunch : public ShellTest {
  protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
   // Signs ALICE on and opens Office (sub-menu 0), then the given keys.
   shell_test::Run InOffice(const std::function<void()>& keys) {
     std::remove(dir.File("TALVEN.LOG").c_str());
@@ -41,8 +30,6 @@ class ShellLaunch : public ::testing::Test {
     return out;
   }
   size_t LogSize() const { return shell_test::LogRecords(dir).size(); }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
@@ -405,3 +392,4 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
 }
 
 }  // namespace
+}  // namespace shell_test

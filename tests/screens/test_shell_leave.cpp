@@ -5,30 +5,10 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellLeave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  shell_test::Run SignedOn(const std::function<void()>& keys) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellLeave : public ShellTest {};
 
 TEST_F(ShellLeave, DosAndBackSignedOn) {
   script::SetNow({2026, 12, 5, 8, 0, 0});
@@ -182,3 +162,4 @@ TEST_F(ShellLeave, SetupPasswordRefused) {
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -5,26 +5,16 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 std::string Title(int i) {
   return "E" + std::string(1, static_cast<char>('0' + i / 10)) +
          static_cast<char>('0' + i % 10);
 }
 
-class ShellMenu : public ::testing::Test {
+class ShellMenu : public ShellTest {
  protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
   // A main menu of n entries that ALICE sees, titles E00, E01, ...
   void Entries(int n) {
     inst.main.clear();
@@ -32,14 +22,6 @@ class ShellMenu : public ::testing::Test {
       inst.main.push_back(shell_test::Main(Title(i), 0, shell_test::Mask({3})));
     }
   }
-  shell_test::Run SignedOn(const std::function<void()>& keys = [] {}) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST_F(ShellMenu, ThirteenEntriesInOneColumn) {
@@ -312,3 +294,4 @@ TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -7,14 +7,8 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 // A click: the button pressed and let go at (row, col).
 void Click(int row, int col, bool left) {
@@ -43,12 +37,11 @@ std::vector<std::string> Commands() {
   return out;
 }
 
-class ShellMouse : public ::testing::Test {
+class ShellMouse : public ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
+    ShellTest::SetUp();
     script::SetMouseInstalled(true);
-    inst = shell_test::Standard(dir);
     inst.settings.mouse = 1;
   }
   // A fresh script for the next run of the same installation.
@@ -56,8 +49,6 @@ class ShellMouse : public ::testing::Test {
     script::Reset();
     script::SetMouseInstalled(true);
   }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST(ShellMouseHitTest, EntryUnderThePointer) {
@@ -577,3 +568,4 @@ TEST_F(ShellMouse, OpenModeClickEntersTheMainMenuOnly) {
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -5,25 +5,10 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellMenuDetails : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellMenuDetails : public ShellTest {};
 
 TEST_F(ShellMenuDetails, BarOnTheMainEntryAfterRunningAHighSubEntry) {
   const shared::AccessMask all = shell_test::Mask({3});
@@ -86,3 +71,4 @@ TEST_F(ShellMenuDetails, SetupFromTheMainMenuHandsOverWhatTheSubMenuLeft) {
 }
 
 }  // namespace
+}  // namespace shell_test

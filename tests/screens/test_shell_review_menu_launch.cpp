@@ -5,20 +5,13 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellLaunchWaits : public ::testing::Test {
+class ShellLaunchWaits : public ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
+    ShellTest::SetUp();
     inst.subs[0][0].command = "";
   }
   // Signs ALICE on, opens Office and chooses Editor, then the given keys.
@@ -30,8 +23,6 @@ class ShellLaunchWaits : public ::testing::Test {
     keys();
     return shell_test::RunShell();
   }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST_F(ShellLaunchWaits, ClockRunsUnderTheNotAvailableMessage) {
@@ -91,3 +82,4 @@ TEST_F(ShellLaunchWaits, RefusedBatchNameUnderAutoRunLeavesAClearMainMenu) {
 }
 
 }  // namespace
+}  // namespace shell_test

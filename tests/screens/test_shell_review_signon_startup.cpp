@@ -6,23 +6,10 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellReviewSignOn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellReviewSignOn : public ShellTest {};
 
 // The screen is cleared in the colour the clock left (text on background)
 // before the blinking title colour is set for the sun in the corner.
@@ -210,3 +197,4 @@ TEST_F(ShellReviewSignOn, LogoBlocksFillTheMenuArea) {
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -5,29 +5,14 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::RowText;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 std::string Repeat(int n, int ch) {
   return std::string(static_cast<size_t>(n), static_cast<char>(ch));
 }
 
-class ShellSignOn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellSignOn : public ShellTest {};
 
 TEST_F(ShellSignOn, FrameTitleLogoAndClock) {
   inst.settings.system_title = std::string(50, 'T');
@@ -283,3 +268,4 @@ TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
 }
 
 }  // namespace
+}  // namespace shell_test

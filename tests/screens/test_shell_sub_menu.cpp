@@ -5,33 +5,17 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellSubMenu : public ::testing::Test {
+class ShellSubMenu : public ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
+    ShellTest::SetUp();
     script::SetCommandHook([this](const std::string& line, const std::string&) {
       commands.push_back(line);
     });
   }
-  shell_test::Run SignedOn(const std::function<void()>& keys) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
   std::vector<std::string> commands;
 };
 
@@ -214,3 +198,4 @@ TEST_F(ShellSubMenu, EmptySubMenu) {
 }
 
 }  // namespace
+}  // namespace shell_test
