@@ -1,5 +1,5 @@
 // Scripted runs of the clock: the date line, the running time and the
-// screen blanker after the configured idle seconds.
+// screen blanker after the configured idle seconds, and its colours.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
@@ -72,6 +72,33 @@ TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
   run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 24, 9, 19), "October 1, 2026   \xBA");
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "12:00:01 am ");
+}
+
+// The screen is cleared in the colour the clock left (text on background)
+// before the blinking title colour is set for the sun in the corner.
+TEST_F(ShellClock, BlankedScreenIsClearedBeforeTheBlinkingColour) {
+  inst.settings.screen_blank_delay = "00:03";
+  shell_test::Write(dir, inst);
+  script::PushWait(3500);
+  shell_test::Run run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 1, 1, 1), "\x0F");
+  EXPECT_EQ(Attr(s, 1, 1), 0x9E);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = r == 1 ? 2 : 1; c <= 80; ++c) {
+      ASSERT_EQ(Attr(s, r, c), shell_test::kTextAttr) << r << "," << c;
+    }
+  }
+  EXPECT_FALSE(s.grid.cursor_visible);
+
+  // A title colour of 16 or more blinks as it is.
+  script::Reset();
+  inst.settings.colors.title = 20;
+  shell_test::Write(dir, inst);
+  script::PushWait(3500);
+  run = shell_test::RunShell();
+  EXPECT_EQ(Attr(run.st->screen, 1, 1), 0x94);
+  EXPECT_EQ(Attr(run.st->screen, 1, 2), shell_test::kTextAttr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scripted runs of the program launch: the run and the new start of the
-// shell, the not-available message, the diskette and parameter prompts, the
-// batch files of "Startup-Sequence" entries and many launches in a row.
+// shell, the not-available message and the clock and blanker under it, the
+// diskette and parameter prompts, the batch files of "Startup-Sequence"
+// entries and many launches in a row.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -19,6 +20,17 @@ class ShellLaunch : public ShellTest {
     shell_test::Write(dir, inst);
     shell_test::SignOnAlice();
     TypeLine("A");
+    keys();
+    return shell_test::RunShell();
+  }
+  // Signs ALICE on, opens Office and chooses Editor, whose command is blank,
+  // then the given keys.
+  shell_test::Run NotAvailable(const std::function<void()>& keys) {
+    inst.subs[0][0].command = "";
+    shell_test::Write(dir, inst);
+    shell_test::SignOnAlice();
+    TypeLine("A");
+    Code(13);
     keys();
     return shell_test::RunShell();
   }
@@ -138,6 +150,41 @@ TEST_F(ShellLaunch, NotAvailableUnderAutoRunGoesBackToTheMainMenu) {
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 1);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+}
+
+TEST_F(ShellLaunch, ClockRunsUnderTheNotAvailableMessage) {
+  shell_test::Run run = NotAvailable([] { script::PushWait(3000); });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 14, 3, 46), "The requested file is not currently available.");
+  EXPECT_EQ(Text(s, 24, 35, 12), "10:00:03 am ");
+}
+
+TEST_F(ShellLaunch, BlankScreenDuringTheMessageKeepsTheMenu) {
+  inst.settings.screen_blank_delay = "00:02";
+  // The screen blanks in the wait; the key that ends the blanking shows the
+  // message again, the next one ends the message.
+  shell_test::Run run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+  });
+  EXPECT_EQ(Text(run.st->screen, 14, 3, 46),
+            "The requested file is not currently available.");
+  script::Reset();
+  run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+    Code('y');
+  });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 2);
+  EXPECT_EQ(Text(s, 13, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Text(s, 14, 1, 80),
+            std::string(22, ' ') + "A) Editor " + std::string(48, ' '));
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Sheets " + std::string(48, ' '));
+  EXPECT_EQ(Attr(s, 14, 25), shell_test::kBarAttr);
+  EXPECT_EQ(Text(s, 6, 3, 6), "Office");
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
 TEST_F(ShellLaunch, LowerCaseDiskDriveRunsNothing) {
@@ -311,6 +358,27 @@ TEST_F(ShellLaunch, StartupSequenceRunsTheBatchFileOfTheSystemDirectory) {
               "The requested file is not currently available.")
         << typed;
     EXPECT_EQ(LogSize(), 2u) << typed;
+  }
+}
+
+TEST_F(ShellLaunch, RefusedBatchNameUnderAutoRunLeavesAClearMainMenu) {
+  inst.settings.auto_run = 1;
+  inst.subs[1][0].title = "Chess Championship";
+  inst.subs[1][0].command = "Startup-Sequence&";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("B");
+  TypeLine("/..");
+  Code('x');
+  shell_test::Run run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 1);
+  EXPECT_EQ(Text(s, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Games " + std::string(49, ' '));
+  for (int row = 8; row <= 22; ++row) {
+    if (row >= 14 && row <= 16) continue;
+    EXPECT_EQ(Text(s, row, 1, 80), std::string(80, ' ')) << row;
   }
 }
 

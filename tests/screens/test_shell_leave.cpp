@@ -1,6 +1,6 @@
 // Scripted runs of the ways out: [F2] to the prompt and back signed on,
-// the DOS password and exit command, [F3] to SETUP.EXE with the block and
-// back from it.
+// the DOS password and exit command, [F3] to SETUP.EXE with the block
+// (also with the launch fields a sub-menu left) and back from it.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
@@ -159,6 +159,27 @@ TEST_F(ShellLeave, SetupPasswordRefused) {
   EXPECT_FALSE(run.ended);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Tools" + std::string(27, ' '));
   EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
+}
+
+TEST_F(ShellLeave, SetupFromTheMainMenuHandsOverWhatTheSubMenuLeft) {
+  testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
+  inst.subs[0][0].directory = "APPS";
+  inst.subs[0][0].drive = "D";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("A");
+  Code(27);
+  Code(talven::kCodeF3);
+  shell_test::Run run = shell_test::RunShell();
+  ASSERT_TRUE(run.ended);
+  const std::optional<shared::HandOver> block =
+      shared::DecodeHandOver(script::ChainedBlock());
+  ASSERT_TRUE(block.has_value());
+  // Slot 0 holds Office now, with Editor's fields as the file stores them.
+  EXPECT_EQ(block->launch_drive, "D");
+  EXPECT_EQ(block->launch_directory, shared::Field("APPS", 30));
+  EXPECT_EQ(block->launch_command, shared::Field("echo edit", 30));
+  EXPECT_EQ(block->user_name, "ALICE");
 }
 
 }  // namespace

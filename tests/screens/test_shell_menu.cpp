@@ -1,6 +1,7 @@
 // Scripted runs of the main menu: the layout in one and two columns, the
 // moves and letters, the key click, the access filter and the running key
-// position, entry passwords, the status pane and damaged menu files.
+// position, entry passwords, the status pane and damaged menu files, the
+// bar after a run from a sub-menu and [F10] outside the main menu.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
@@ -291,6 +292,45 @@ TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
   });
   EXPECT_EQ(run.st->menu.selection, 0);
   EXPECT_EQ(run.st->menu.level, 1);
+}
+
+TEST_F(ShellMenu, BarOnTheMainEntryAfterRunningAHighSubEntry) {
+  const shared::AccessMask all = shell_test::Mask({3});
+  inst.subs[2] = {Sub("S0", "echo 0", all), Sub("S1", "echo 1", all),
+                  Sub("S2", "echo 2", all), Sub("S3", "echo 3", all),
+                  Sub("S4", "echo 4", all), Sub("S5", "echo 5", all)};
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("C");
+  TypeLine("F");
+  shell_test::Run run = shell_test::RunShell();
+  const talven::ShellState& st = *run.st;
+  EXPECT_EQ(st.menu.level, 1);
+  EXPECT_EQ(st.menu.selection, 2);
+  EXPECT_EQ(st.menu.previous_bar, 2);
+  EXPECT_EQ(Text(st.screen, 16, 23, 9), "C) Tools ");
+  for (int col = 25; col <= 31; ++col) EXPECT_EQ(Attr(st.screen, 16, col), shell_test::kBarAttr);
+  EXPECT_EQ(Attr(st.screen, 14, 25), shell_test::kTextAttr);
+  // Nothing of the sub-menu's places is drawn over the main menu.
+  for (int row = 8; row <= 22; ++row) {
+    if (row >= 14 && row <= 16) continue;
+    EXPECT_EQ(Text(st.screen, row, 1, 80), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::Field("S5", 32));
+}
+
+TEST_F(ShellMenu, F10ActsInTheMainMenuOnly) {
+  // Sign-on security off: ALICE's own access number is pending.
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
+  TypeLine("ALICE");
+  TypeLine("A");
+  Code(talven::kCodeF10);
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(run.st->menu.level, 2);
+  EXPECT_EQ(run.st->menu.status_flag, 0);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Office" + std::string(26, ' '));
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Scripted runs of the sign-on screen and the login: the frame, title, logo
-// and clock, names and passwords, the password attempts, open mode and the
-// own-rights check.
+// blocks and clock, names and passwords, the password attempts, open mode
+// and the own-rights check.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "tests/screens/shell_fixture.h"
 
@@ -265,6 +267,66 @@ TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
   run = shell_test::RunShell();
   EXPECT_TRUE(run.ended);
   EXPECT_NE(run.message.find("TALVEN.SET"), std::string::npos) << run.message;
+}
+
+// Typed letters become capitals, so a user-file name in lower case is
+// never matched.
+TEST_F(ShellSignOn, LowerCaseNameInTheUserFileNeverMatches) {
+  inst.users.push_back({"carol", 5, ""});
+  shell_test::Write(dir, inst);
+  TypeLine("carol");
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(run.st->user.user_name, "");
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
+  EXPECT_EQ(Text(run.st->screen, 6, 14, 1), "\xDB");
+}
+
+// LOGO.TXT is read as up to 15 blocks of 74 bytes, block i at row 8+i from
+// column 4 in the title colour; lines of 72 characters and a line end show
+// one line per row, and a short file leaves the rows after it empty.
+TEST_F(ShellSignOn, LogoBlocksFillTheMenuArea) {
+  std::string lines;
+  for (int i = 0; i < 16; ++i) {
+    lines += std::string(72, static_cast<char>('A' + i)) + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool write;
+    std::vector<std::string> rows;  // rows 8 to 22 from column 4, 74 cells
+  };
+  std::vector<std::string> full;
+  for (int i = 0; i < 15; ++i) {
+    full.push_back(std::string(72, static_cast<char>('A' + i)) + "  ");
+  }
+  std::vector<std::string> empty(15, std::string(74, ' '));
+  std::vector<std::string> short_file = empty;
+  short_file[0] = std::string(74, 'X');
+  short_file[1] = "YYYYY" + std::string(69, ' ');
+  const Case cases[] = {
+      {"sixteen lines", lines, true, full},
+      {"a block and a bit", std::string(74, 'X') + "YYYYY", true, short_file},
+      {"empty file", "", true, empty},
+      {"no file", "", false, empty},
+  };
+  for (const Case& c : cases) {
+    script::Reset();
+    inst.logo.clear();
+    shell_test::Write(dir, inst);
+    std::remove(dir.File("LOGO.TXT").c_str());
+    if (c.write) testing_support::WriteFile(dir.File("LOGO.TXT"), c.bytes);
+    shell_test::Run run = shell_test::RunShell();
+    const shared::Screen& s = run.st->screen;
+    for (int r = 8; r <= 22; ++r) {
+      EXPECT_EQ(Text(s, r, 1, 3), "   ") << c.what << " row " << r;
+      EXPECT_EQ(Text(s, r, 4, 74), c.rows[static_cast<size_t>(r - 8)])
+          << c.what << " row " << r;
+    }
+    if (c.write && !c.bytes.empty()) {
+      EXPECT_EQ(Attr(s, 8, 4), shell_test::kTitleAttr) << c.what;
+    }
+    EXPECT_EQ(Text(s, 6, 3, 12), "USER NAME: \xDB") << c.what;
+  }
 }
 
 }  // namespace
