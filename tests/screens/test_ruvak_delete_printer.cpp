@@ -8,20 +8,6 @@
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
-
-const Key kRet = Ch(13), kEscKey = Ch(27);
-
 std::string NewHeader() {
   return shared::Field("", 20) + shared::Field("TALVEN", 32) + "12-05-26" +
          shared::Field("2", 8) + shared::Field("", 8);

@@ -9,18 +9,7 @@
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kF5;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-
-const Key kBs = Ch(8), kRet = Ch(13), kEscKey = Ch(27);
+const Key kBs = Ch(8);
 
 // The label of a choice list row that carries the given attribute.
 std::string LabelIn(const RuvakFixture& f, int row, uint8_t attr) {

@@ -11,14 +11,9 @@
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using ruvak::ReportStep;
 using shared::Field;
 using shared::LogRecord;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
 
-const Key kRet = Ch(13), kEscKey = Ch(27);
 const std::string kHeadings =
     "USER NAME            APPLICATION NAME                 DATE     START STOP  TOTAL";
 

@@ -9,16 +9,6 @@
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using platform::scan::kDown;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using ruvak::ReportStep;
-using testing_support::WriteFile;
-
-const Key kRet = Ch(13), kEscKey = Ch(27);
-
 TEST(RuvakReviewEdges, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
   struct Case {
     const char* what;
