@@ -1,6 +1,7 @@
 // Delete Log File and Printer Configuration: the warning and the new log,
 // the port list for 0, 1 and 2+2 ports, the lines field and its limits, the
-// save question and the TALVEN.PIF line they leave.
+// save question and the TALVEN.PIF line they leave, the clicks and tones of
+// the configuration's keys.
 #include <gtest/gtest.h>
 
 #include "tests/screens/ruvak_fixture.h"
@@ -234,6 +235,22 @@ TEST(RuvakPrinter, UnwritableFileIsReported) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_NE(f.Row(19).find("cannot be written"), std::string::npos);
   EXPECT_NE(f.Row(21).find("Press [RETURN] to continue."), std::string::npos);
+}
+
+// Clicks follow every key the configuration handles, error tones every key
+// it refuses.
+TEST(RuvakPrinter, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
+  RuvakFixture f;
+  platform::script::SetEquipment({640, 2, 0, 0});
+  // Port field: entry click, "x" refused silently, Right clicks; [RETURN]
+  // goes to the lines field (click); "x" refused, Home clicks; Left at 13
+  // sounds the error tone without a redraw; [ESC] and the refused "q" at
+  // the save question; "n" back to the menu (click).
+  PushKeys({Ch('x'), Ext(kRight), kRet, Ch('x'), Ext(kHome), Ext(kLeft), kEscKey,
+            Ch('q'), Ch('n')});
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Clicks(), 5);
+  EXPECT_EQ(f.ErrorTones(), 4);
 }
 
 }  // namespace

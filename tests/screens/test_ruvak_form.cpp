@@ -1,6 +1,6 @@
 // The report form: its first showing, the text and date editors, the three
 // choice lists with the secondary sort kept off the primary, the field order
-// and the output-file pop-up.
+// and the output-file pop-up, and the clicks and tones of its keys.
 #include <gtest/gtest.h>
 
 #include "ruvak/report_form.h"
@@ -304,6 +304,47 @@ TEST(RuvakForm, F5StartsTheRun) {
   EXPECT_NE(testing_support::ReadFile(g.dir.File("REPORT.TXT")).find("USER NAME"),
             std::string::npos);
   EXPECT_EQ(g.Text(24, 31, 19), "[RETURN] - CONTINUE");
+}
+
+// Clicks follow every key the form handles, error tones every key it
+// refuses.
+TEST(RuvakForm, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
+  struct Case {
+    const char* what;
+    ReportStep first;
+    int printers;
+    std::vector<Key> keys;
+    int clicks;
+    int errors;
+  };
+  const Case cases[] = {
+      // Menu draw; "a" chooses without a click; the title field clicks for
+      // the key that led into it, for "x", and after the refused Left arrow;
+      // [RETURN] leads into the next field; [ESC] redraws the menu.
+      {"form text field",
+       ReportStep::MainMenu,
+       0,
+       {Ch('a'), Ch('x'), Ext(kLeft), kRet, kEscKey},
+       6,
+       1},
+      // Opened with no key before, the title field is silent; Up enters the
+      // output list (click); "u" is refused and the list is drawn again
+      // with its click; "p" is taken.
+      {"form choice list",
+       ReportStep::ReportForm,
+       0,
+       {Ext(platform::scan::kUp), Ch('u'), Ch('p')},
+       3,
+       1},
+  };
+  for (const Case& c : cases) {
+    RuvakFixture f;
+    platform::script::SetEquipment({640, c.printers, 0, 0});
+    PushKeys(c.keys);
+    f.Run(c.first);
+    EXPECT_EQ(f.Clicks(), c.clicks) << c.what;
+    EXPECT_EQ(f.ErrorTones(), c.errors) << c.what;
+  }
 }
 
 }  // namespace

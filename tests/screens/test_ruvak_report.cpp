@@ -1,6 +1,7 @@
 // The report run on small hand-made logs: what is selected, the order of the
 // three sort levels, the blanked repeats, the time columns, the pages of the
-// screen, the file and the printer, aborting, and the failures of the output.
+// screen (also at their edges), the file and the printer, aborting, and the
+// failures of the output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -481,6 +482,51 @@ TEST(RuvakReport, ScreenWithoutTitleHas21Rows) {
   EXPECT_EQ(s.f.Text(1, 1, 80), kHeadings);
   EXPECT_EQ(s.f.Text(23, 1, 5), "U1020");
   EXPECT_EQ(s.f.Text(25, 55, 5), "Press");
+}
+
+TEST(RuvakReport, ScreenPagesAtTheirEdges) {
+  const std::string headings =
+      "USER NAME            APPLICATION NAME                 DATE     START "
+      "STOP  TOTAL";
+  const std::string end = "End of report.  Press [RETURN] to continue";
+  struct Case {
+    int records;
+    std::vector<Key> keys;
+    std::string page;  // row 25 from column 1
+    bool first_row_blank;
+    bool ended;
+  };
+  const Case cases[] = {
+      // The last row fills page 1: the page prompt comes first.
+      {19, {}, "Page: 1", false, false},
+      // [RETURN] there gives a new page with headings and no rows, then the
+      // end message.
+      {19, {kRet}, "Page: 2", true, true},
+      // No record: headings and the end message.
+      {0, {}, "Page: 1", true, true},
+  };
+  for (const Case& c : cases) {
+    RuvakFixture f;
+    WriteFile(f.LogFile(), LogBytes(Many(c.records)));
+    ruvak::FillFormDefaults(f.st.request, platform::Now());
+    f.st.request.report_title = "Usage";
+    platform::script::PushWait(10);
+    PushKeys(c.keys);
+    f.Run(ReportStep::RunReport);
+    const std::string label =
+        std::to_string(c.records) + " +" + std::to_string(c.keys.size());
+    EXPECT_EQ(f.Text(1, 39, 5), "Usage") << label;
+    EXPECT_EQ(f.Text(3, 1, 80), headings) << label;
+    EXPECT_EQ(f.Text(25, 1, 7), c.page) << label;
+    EXPECT_EQ(f.Text(5, 1, 80) == std::string(80, ' '), c.first_row_blank)
+        << label;
+    if (c.ended) {
+      EXPECT_EQ(f.Text(25, 39, 42), end) << label;
+    } else {
+      EXPECT_EQ(f.Text(23, 1, 5), "U1018") << label;
+      EXPECT_EQ(f.Text(25, 55, 26), "Press [RETURN] to continue") << label;
+    }
+  }
 }
 
 TEST(RuvakReport, EscEndsTheScreenReport) {
