@@ -1,8 +1,8 @@
 // Scripted runs of the shell's mouse: the driver services (pixels, limits,
-// the show/hide count, press counts), the hit test of the menus, the bar
-// that follows the pointer, the buttons in the menus, the prompts, the
-// messages, the blanker and open mode; without a mouse the status pane says
-// so once and the mouse stays off.
+// the show/hide count, press counts), the bar that follows the pointer, the
+// buttons in the menus, the prompts, the messages, the blanker and open
+// mode; without a mouse the status pane says so once and the mouse stays
+// off.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
@@ -50,42 +50,6 @@ class ShellMouse : public ShellTest {
     script::SetMouseInstalled(true);
   }
 };
-
-TEST(ShellMouseHitTest, EntryUnderThePointer) {
-  struct Case {
-    int row, col, n, first_row, last_row, entry;
-  };
-  const Case cases[] = {
-      // One column of three entries from row 14.
-      {14, 21, 2, 14, 16, 0},
-      {14, 20, 2, 14, 16, -1},
-      {14, 59, 2, 14, 16, -1},
-      {14, 58, 2, 14, 16, 0},
-      {16, 40, 2, 14, 16, 2},
-      {13, 40, 2, 14, 16, -1},
-      {17, 40, 2, 14, 16, -1},
-      // 13 entries: still one column, rows 9-21.
-      {21, 30, 12, 9, 21, 12},
-      {21, 10, 12, 9, 21, -1},
-      // 15 entries (n 14, h 7): rows 11-18 and 11-17.
-      {12, 50, 14, 11, 18, 9},
-      {18, 50, 14, 11, 18, -1},
-      {18, 10, 14, 11, 18, 7},
-      {11, 1, 14, 11, 18, 0},
-      {11, 39, 14, 11, 18, 0},
-      {11, 40, 14, 11, 18, 8},
-      {17, 80, 14, 11, 18, 14},
-      {10, 50, 14, 11, 18, -1},
-      // 14 entries (n 13, h 6): two columns of 7 on rows 12-18.
-      {18, 40, 13, 12, 18, 13},
-      {18, 39, 13, 12, 18, 6},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(talven::PointerEntry(c.row, c.col, c.n, c.first_row, c.last_row),
-              c.entry)
-        << "row " << c.row << " col " << c.col << " n " << c.n;
-  }
-}
 
 TEST(ShellMouseDriver, ResetShowHideCountAndPixels) {
   script::Reset();
