@@ -69,7 +69,7 @@ TEST_F(ShellSignOn, ShortTitleIsCentredByHalfItsLength) {
   }
 }
 
-TEST_F(ShellSignOn, WrongThenRightPassword) {
+TEST_F(ShellSignOn, TypingAfterAWrongPasswordClearsItsMessage) {
   shell_test::Write(dir, inst);
   TypeLine("alice");  // typed letters become capitals
   TypeLine("WRONG");
@@ -80,19 +80,23 @@ TEST_F(ShellSignOn, WrongThenRightPassword) {
   // The first character typed blanked the message of the wrong try.
   EXPECT_EQ(Text(st.screen, 6, 38, 41), std::string(41, ' '));
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, WrongPasswordIsReported) {
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   TypeLine("WRONG");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), "INVALID PASSWORD" + std::string(25, ' '));
   EXPECT_EQ(Attr(run.st->screen, 6, 38), shell_test::kTitleAttr);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, WrongThenRightPassword) {
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   TypeLine("WRONG");
   TypeLine("SECRET");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ALICE");
   EXPECT_EQ(run.st->user.access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
@@ -127,26 +131,30 @@ TEST_F(ShellSignOn, PasswordAttemptsBringTheNamePromptBack) {
   }
 }
 
-TEST_F(ShellSignOn, NamesThatAreRefused) {
+TEST_F(ShellSignOn, EmptyNameIsRefused) {
   shell_test::Write(dir, inst);
   TypeLine("");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, UnknownNameIsRefused) {
+  shell_test::Write(dir, inst);
   TypeLine("MALLORY");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
   EXPECT_EQ(Text(run.st->screen, 6, 3, 12), "USER NAME: " + Repeat(1, 219));
+}
 
-  // Keys the input refuses: [ESC], braces, a function key, a 21st character.
-  script::Reset();
+// Keys the input refuses: [ESC], braces, a function key, a 21st character.
+TEST_F(ShellSignOn, NameInputRefusesKeys) {
+  shell_test::Write(dir, inst);
   Code(27);
   Code('{');
   Code(talven::kCodeF1);
   shell_test::Type(std::string(21, 'X'));
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 21), std::string(20, 'X') + Repeat(1, 219));
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 4);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 20);
@@ -160,9 +168,12 @@ TEST_F(ShellSignOn, BackspaceAndLeftArrowRemoveCharacters) {
   shell_test::Type("LICE");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 7), "ALICE" + Repeat(1, 219) + " ");
-  script::Reset();
+}
+
+TEST_F(ShellSignOn, BackspaceOnAnEmptyNameSoundsTheErrorTone) {
+  shell_test::Write(dir, inst);
   Code(8);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
@@ -181,10 +192,14 @@ TEST_F(ShellSignOn, OpenModeAsksForAnyKey) {
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 3, 27), "PRESS ANY KEY FOR MAIN MENU");
   EXPECT_EQ(Attr(run.st->screen, 6, 3), shell_test::kTitleAttr);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, AnyKeyInOpenModeEntersTheMainMenu) {
+  inst.settings.sign_on_security = 0;
+  inst.settings.logging = 0;
+  shell_test::Write(dir, inst);
   Code('Q');
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "*");
   EXPECT_EQ(run.st->user.access_number, 0);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
@@ -195,58 +210,72 @@ TEST_F(ShellSignOn, OpenModeAsksForAnyKey) {
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 0);
 }
 
-TEST_F(ShellSignOn, OwnRightsWithF10AndThePassword) {
+// Without sign-on security any name enters; a known one waits with its
+// rights pending.
+TEST_F(ShellSignOn, KnownNameInOpenModeWaitsWithItsRightsPending) {
   inst.settings.sign_on_security = 0;
   shell_test::Write(dir, inst);
-  // Any name enters; a known one waits with its rights pending.
   TypeLine("ALICE");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.access_number, 0);
   EXPECT_EQ(run.st->user.pending_access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Tools ");  // no Games yet
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, OwnRightsWithF10AndThePassword) {
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   script::PushExtended(platform::scan::kF10);
   TypeLine("SECRET");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.access_number, 3);
   EXPECT_EQ(run.st->user.pending_access_number, 0);
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
+}
 
-  // Refused: the caption comes back, the rights stay pending, the message
-  // stays until the next key.
-  script::Reset();
+// Refused: the caption comes back, the rights stay pending, the message
+// stays until the next key.
+TEST_F(ShellSignOn, OwnRightsRefusedKeepTheMessageUntilTheNextKey) {
+  inst.settings.sign_on_security = 0;
   inst.settings.password_attempts = 1;
   shell_test::Write(dir, inst);
   TypeLine("ALICE");
   Code(talven::kCodeF10);
   TypeLine("NO");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.pending_access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
   EXPECT_EQ(Text(run.st->screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(Attr(run.st->screen, 14, 25), shell_test::kBarAttr);
-  script::Reset();
+}
+
+TEST_F(ShellSignOn, KeyAfterRefusedOwnRightsBringsTheStatusLineBack) {
+  inst.settings.sign_on_security = 0;
+  inst.settings.password_attempts = 1;
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   Code(talven::kCodeF10);
   TypeLine("NO");
   script::PushExtended(platform::scan::kDown);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), talven::kStatusLine);
   EXPECT_EQ(Attr(run.st->screen, 15, 25), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 14, 25), shell_test::kTextAttr);
+}
 
-  // An unknown name is taken with access 0 and [F10] does nothing.
-  script::Reset();
+// An unknown name is taken with access 0 and [F10] does nothing.
+TEST_F(ShellSignOn, UnknownNameInOpenModeHasNoOwnRights) {
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
   TypeLine("ZED");
   Code(talven::kCodeF10);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ZED");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
-TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
+TEST_F(ShellSignOn, MissingUserFileEndsTheProgramWithItsName) {
   inst.write_users = false;
   shell_test::Write(dir, inst);
   TypeLine("ALICE");
@@ -254,17 +283,21 @@ TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.message.find("TALVEN.USR"), std::string::npos) << run.message;
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, ShortSettingsFileEndsTheProgramWithItsName) {
+  shell_test::Write(dir, inst);
   testing_support::WriteFile(dir.File("TALVEN.SET"), "short");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.message.find("TALVEN.SET"), std::string::npos) << run.message;
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, MissingSettingsFileEndsTheProgramWithItsName) {
+  shell_test::Write(dir, inst);
   std::remove(dir.File("TALVEN.SET").c_str());
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_TRUE(run.ended);
   EXPECT_NE(run.message.find("TALVEN.SET"), std::string::npos) << run.message;
 }
