@@ -49,11 +49,11 @@ TEST_F(ShellLeave, DosWithoutLoggingAsksForTheNameNextTime) {
   EXPECT_EQ(Text(run.st->screen, 8, 4, 13), "LOGO LINE ONE");
 }
 
-TEST_F(ShellLeave, DosPasswordAndExitCommand) {
+// Two wrong passwords: back in the menu, caption restored.
+TEST_F(ShellLeave, DosPasswordRefusedKeepsTheMenu) {
   inst.settings.dos_password = "OUT";
   inst.settings.password_attempts = 2;
   inst.settings.dos_exit_command = "echo bye";
-  // Two wrong passwords: back in the menu, caption restored.
   shell_test::Run run = SignedOn([] {
     Code(talven::kCodeF2);
     TypeLine("NO");
@@ -63,9 +63,14 @@ TEST_F(ShellLeave, DosPasswordAndExitCommand) {
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
   EXPECT_EQ(Text(run.st->screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
-  // One wrong, one right: the exit command runs, then the record.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// One wrong, one right: the exit command runs, then the record.
+TEST_F(ShellLeave, DosPasswordAndExitCommand) {
+  inst.settings.dos_password = "OUT";
+  inst.settings.password_attempts = 2;
+  inst.settings.dos_exit_command = "echo bye";
+  shell_test::Run run = SignedOn([] {
     Code(talven::kCodeF2);
     TypeLine("NO");
     TypeLine("OUT");
