@@ -86,9 +86,12 @@ TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
   EXPECT_EQ(log[2].date, "12-05-26");
   EXPECT_EQ(log[2].start_time, "09:30:00");
   EXPECT_EQ(log[2].stop_time, "09:30:00");
-  // The remembered titles survive: Office opens with the bar on Sheets.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// The remembered titles survive: Office opens with the bar on Sheets.
+TEST_F(ShellLaunch, NewStartKeepsTheBarOnTheEntryRun) {
+  inst.subs[0][1].directory = dir.SystemDirectory();
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     Code(13);
@@ -124,9 +127,12 @@ TEST_F(ShellLaunch, NotAvailableForABlankCommand) {
   EXPECT_EQ(Attr(s, 14, 66), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 13, 1), shell_test::kFrameAttr);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
-  // Any key puts the sub-menu back, the bar on the entry, nothing logged.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// Any key puts the sub-menu back, the bar on the entry, nothing logged.
+TEST_F(ShellLaunch, KeyAfterNotAvailablePutsTheSubMenuBack) {
+  inst.subs[0][1].command = "";
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     Code('x');
@@ -159,18 +165,22 @@ TEST_F(ShellLaunch, ClockRunsUnderTheNotAvailableMessage) {
   EXPECT_EQ(Text(s, 24, 35, 12), "10:00:03 am ");
 }
 
-TEST_F(ShellLaunch, BlankScreenDuringTheMessageKeepsTheMenu) {
+// The screen blanks in the wait; the key that ends the blanking shows the
+// message again.
+TEST_F(ShellLaunch, KeyAfterABlankScreenShowsTheMessageAgain) {
   inst.settings.screen_blank_delay = "00:02";
-  // The screen blanks in the wait; the key that ends the blanking shows the
-  // message again, the next one ends the message.
   shell_test::Run run = NotAvailable([] {
     script::PushWait(3000);
     Code('x');
   });
   EXPECT_EQ(Text(run.st->screen, 14, 3, 46),
             "The requested file is not currently available.");
-  script::Reset();
-  run = NotAvailable([] {
+}
+
+// The next key ends the message: the sub-menu it covered comes back.
+TEST_F(ShellLaunch, BlankScreenDuringTheMessageKeepsTheMenu) {
+  inst.settings.screen_blank_delay = "00:02";
+  shell_test::Run run = NotAvailable([] {
     script::PushWait(3000);
     Code('x');
     Code('y');
@@ -213,9 +223,11 @@ TEST_F(ShellLaunch, DiskettePrompt) {
   EXPECT_EQ(Attr(s, 13, 57), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 13, 58), shell_test::kTitleAttr);
   EXPECT_EQ(Attr(s, 11, 14), shell_test::kFrameAttr);
+}
 
-  script::Reset();
-  run = InOffice([] {
+TEST_F(ShellLaunch, DiskettePromptTakesOnlyReturn) {
+  inst.subs[0][0].command = "WP ,A";
+  shell_test::Run run = InOffice([] {
     Code(13);
     Code('y');
     Code(13);
@@ -223,10 +235,12 @@ TEST_F(ShellLaunch, DiskettePrompt) {
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "command /: WP ");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  // [ESC] gives up: the sub-menu again, nothing logged.
-  script::Reset();
-  run = InOffice([] {
+// [ESC] gives up: the sub-menu again, nothing logged.
+TEST_F(ShellLaunch, EscapeAtTheDiskettePromptGivesUp) {
+  inst.subs[0][0].command = "WP ,A";
+  shell_test::Run run = InOffice([] {
     Code(13);
     Code(27);
   });
@@ -254,10 +268,12 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   EXPECT_EQ(Attr(s, 15, 75), shell_test::kFrameAttr);
   EXPECT_EQ(s.grid.cursor_col, 11);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 11 + 1 + 4);
+}
 
-  // The typed text is appended in upper case, each word quoted.
-  script::Reset();
-  run = InOffice([] {
+// The typed text is appended in upper case, each word quoted.
+TEST_F(ShellLaunch, ParametersAreAppendedQuotedWordByWord) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     TypeLine("my file;rm -rf $HOME");
   });
@@ -266,9 +282,9 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::Field("Editor", 32));
 }
 
+// Backspace on an empty text, an extended key, a 69th character.
 TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   inst.subs[0][0].command = "WP &";
-  // Backspace on an empty text, an extended key, a 69th character.
   shell_test::Run run = InOffice([] {
     Code(13);
     Code(8);
@@ -279,9 +295,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 3);
   EXPECT_EQ(Text(s, 15, 7, 69), std::string(68, 'X') + "\xDB");
   EXPECT_EQ(Attr(s, 15, 75), shell_test::kBarAttr);
-  // A backspace that leaves 67: columns 74 and 75 on the background.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// A backspace that leaves 67: columns 74 and 75 on the background.
+TEST_F(ShellLaunch, ParameterBackspaceFromAFullLineFreesItsEnd) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type(std::string(68, 'x'));
     Code(8);
@@ -290,9 +309,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(Attr(run.st->screen, 15, 73), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 74), 0x10);
   EXPECT_EQ(Attr(run.st->screen, 15, 75), 0x10);
-  // Another backspace is back in the bar colours.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// Another backspace is back in the bar colours.
+TEST_F(ShellLaunch, ParameterSecondBackspaceIsInTheBarColours) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type(std::string(68, 'x'));
     Code(8);
@@ -302,9 +324,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(Attr(run.st->screen, 15, 73), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 74), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 75), 0x10);
-  // [ESC] logs nothing.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// [ESC] logs nothing.
+TEST_F(ShellLaunch, EscapeAtTheParameterPromptLogsNothing) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type("abc");
     Code(27);
@@ -335,20 +360,27 @@ TEST_F(ShellLaunch, StartupSequenceRunsTheBatchFileOfTheSystemDirectory) {
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "script /: " + dir.path() + "/START001.BAT");
   EXPECT_EQ(run.st->menu.level, 1);
+}
 
-  script::Reset();
-  run = InOffice([] {
+TEST_F(ShellLaunch, StartupSequenceTakesTheTypedNameOfTheBatchFile) {
+  inst.subs[0][0].command = "Startup-Sequence001";
+  inst.subs[0][1].command = "Startup-Sequence&";
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     TypeLine("x02");
   });
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "script /: " + dir.path() + "/STARTX02.BAT");
+}
 
-  // Characters that would leave the system directory: not available.
+// Characters that would leave the system directory: not available.
+TEST_F(ShellLaunch, StartupSequenceRefusesNamesThatLeaveTheDirectory) {
+  inst.subs[0][0].command = "Startup-Sequence001";
+  inst.subs[0][1].command = "Startup-Sequence&";
   for (const std::string typed : {"/..", "A\\B", "..."}) {
     script::Reset();
-    run = InOffice([&] {
+    shell_test::Run run = InOffice([&] {
       script::PushExtended(platform::scan::kDown);
       Code(13);
       TypeLine(typed);
