@@ -89,13 +89,17 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
   }
 }
 
-TEST_F(ShellMenu, ClickSoundsWhenTheBarMovesByKey) {
+TEST_F(ShellMenu, SignOnClicksForEachCharacter) {
   Entries(5);
   shell_test::Run run = SignedOn();
   const int after_sign_on = shell_test::Count(script::Record(), shell_test::kClick);
   EXPECT_EQ(after_sign_on, 11);  // the characters of name and password
-  script::Reset();
-  run = SignedOn([] {
+}
+
+TEST_F(ShellMenu, ClickSoundsWhenTheBarMovesByKey) {
+  Entries(5);
+  const int after_sign_on = 11;  // the characters of name and password
+  shell_test::Run run = SignedOn([] {
     script::PushExtended(platform::scan::kDown);
     script::PushExtended(platform::scan::kDown);
     script::PushExtended(platform::scan::kF12);
@@ -110,14 +114,18 @@ TEST_F(ShellMenu, LetterOpensAtOnceWithoutLetterSelect) {
   EXPECT_EQ(run.st->menu.level, 2);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Games" + std::string(27, ' '));
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "A) Chess ");
+}
 
-  script::Reset();
+TEST_F(ShellMenu, LetterMovesTheBarWithLetterSelect) {
   inst.settings.letter_select = 1;
-  run = SignedOn([] { shell_test::Type("b"); });
+  shell_test::Run run = SignedOn([] { shell_test::Type("b"); });
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 1);
-  script::Reset();
-  run = SignedOn([] { TypeLine("b"); });
+}
+
+TEST_F(ShellMenu, LetterAndReturnOpenWithLetterSelect) {
+  inst.settings.letter_select = 1;
+  shell_test::Run run = SignedOn([] { TypeLine("b"); });
   EXPECT_EQ(run.st->menu.level, 2);
 }
 
@@ -151,15 +159,20 @@ TEST_F(ShellMenu, IdleMenuSleepsInTheTerminalRead) {
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "10:01:00 am ");
 }
 
-TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
-  // Hidden entries with passwords of several lengths before visible ones.
-  inst.main = {
+// Hidden entries with passwords of several lengths before visible ones.
+const std::vector<shared::MainMenuRecord>& HiddenBeforeShown() {
+  static const std::vector<shared::MainMenuRecord> main = {
       shell_test::Main("Hidden1", 7, shell_test::Mask({1}), "ABCDEFGHIJKLMNOPQRST"),
       shell_test::Main("Shown1", 1, shell_test::Mask({3}), "PW"),
       shell_test::Main("Hidden2", 9, shell_test::Mask({4}), "XYZ"),
       shell_test::Main("Shown2", 2, shell_test::Mask({3}), "LONGERPASSWORD"),
       shell_test::Main("Shown3", 200, shell_test::Mask({3})),
   };
+  return main;
+}
+
+TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
+  inst.main = HiddenBeforeShown();
   shell_test::Run run = SignedOn();
   const talven::ShellState& st = *run.st;
   ASSERT_EQ(st.menu.last_index, 2);
@@ -170,9 +183,12 @@ TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
   EXPECT_EQ(st.entries[1].sub_menu, 2);
   EXPECT_EQ(st.entries[2].password, "");
   EXPECT_EQ(st.entries[2].sub_menu, 200);
-  // Opening an entry asks its password; the right one opens it.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// Opening an entry asks its password; the right one opens it.
+TEST_F(ShellMenu, EntryAfterHiddenOnesOpensWithItsPassword) {
+  inst.main = HiddenBeforeShown();
+  shell_test::Run run = SignedOn([] {
     TypeLine("");
     TypeLine("PW");
   });
@@ -196,9 +212,13 @@ TEST_F(ShellMenu, RefusedEntryPasswordKeepsTheBarAndCaption) {
   EXPECT_EQ(Text(st.screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(st.menu.status_flag, 2);
   EXPECT_EQ(Attr(st.screen, 16, 25), shell_test::kBarAttr);
-  // The next key brings the status line back before it acts.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// The next key brings the status line back before it acts.
+TEST_F(ShellMenu, KeyAfterARefusedEntryPasswordBringsTheStatusLineBack) {
+  inst.settings.password_attempts = 2;
+  inst.main[2].password = "TOOLPW";
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     TypeLine("");
     TypeLine("X");
@@ -207,8 +227,12 @@ TEST_F(ShellMenu, RefusedEntryPasswordKeepsTheBarAndCaption) {
   });
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), talven::kStatusLine);
   EXPECT_EQ(run.st->menu.selection, 1);
-  script::Reset();
-  run = SignedOn([] {
+}
+
+TEST_F(ShellMenu, RightEntryPasswordOpensTheEntry) {
+  inst.settings.password_attempts = 2;
+  inst.main[2].password = "TOOLPW";
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     TypeLine("");
     TypeLine("TOOLPW");
@@ -229,12 +253,16 @@ TEST_F(ShellMenu, EmptyMenuForHighAccessNumbers) {
   EXPECT_EQ(Text(run.st->screen, 15, 30, 19), "This menu is empty.");
   EXPECT_EQ(Attr(run.st->screen, 15, 30), shell_test::kTitleAttr);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 3);
-  // [F1] still logs off.
-  script::Reset();
+}
+
+// [F1] still logs off.
+TEST_F(ShellMenu, F1LogsOffFromAnEmptyMenu) {
+  inst.users.push_back({"CAROL", 130, "PW"});
+  shell_test::Write(dir, inst);
   TypeLine("CAROL");
   TypeLine("PW");
   Code(talven::kCodeF1);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 8, 4, 13), "LOGO LINE ONE");
   EXPECT_EQ(Text(run.st->screen, 6, 3, 11), "USER NAME: ");
@@ -270,20 +298,24 @@ TEST_F(ShellMenu, ControlCharactersInTitlesShowAsGlyphs) {
   EXPECT_EQ(Text(s, 13, 1, 80), std::string(80, ' '));
 }
 
+// Ctrl+B is [F1]: the user is logged off and the logo comes back.
 TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
-  // Ctrl+B is [F1]: the user is logged off and the logo comes back.
   shell_test::Run run = SignedOn([] { Code(2); });
   EXPECT_EQ(run.st->menu.level, 0);
   EXPECT_EQ(run.st->user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), std::string(41, ' '));
   EXPECT_EQ(Text(run.st->screen, 9, 4, 13), "LOGO LINE TWO");
-  // And the real [F1] key does the same.
-  script::Reset();
-  run = SignedOn([] { script::PushExtended(platform::scan::kF1); });
+}
+
+// And the real [F1] key does the same.
+TEST_F(ShellMenu, F1LogsOff) {
+  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kF1); });
   EXPECT_EQ(run.st->menu.level, 0);
-  // Signing on again starts at the first entry.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// Signing on again starts at the first entry.
+TEST_F(ShellMenu, SigningOnAgainStartsAtTheFirstEntry) {
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     script::PushChar('\r');
     script::PushKey({27, 0});
