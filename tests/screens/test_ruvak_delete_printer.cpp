@@ -108,34 +108,38 @@ TEST(RuvakPrinter, NoPorts) {
   EXPECT_EQ(f.Text(15, 30, 15), "Lines per page:");
   EXPECT_EQ(f.Text(15, 46, 3), " 72");
   EXPECT_EQ(f.Attr(15, 46), A(kBarFg, kBarBg));
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, NoPortsSavesWhatWasWrittenOnEntry) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 0, 0, 0});
   for (int i = 0; i < 6; ++i) PushKeys({Ext(kRight)});
   PushKeys({kEscKey, kEscKey, Ch('y')});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(Pif(g), "(none), 66 \r\n");  // whatever the screen showed
-  EXPECT_EQ(g.ErrorTones(), 1);            // [ESC] at the question
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(Pif(f), "(none), 66 \r\n");  // whatever the screen showed
+  EXPECT_EQ(f.ErrorTones(), 1);          // [ESC] at the question
 }
 
-TEST(RuvakPrinter, OneParallelPort) {
+TEST(RuvakPrinter, OneParallelPortAnswerNoGoesBackToTheMenu) {
   RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   PushKeys({Ext(kEnd), Ext(kDown), Ext(kRight), kEscKey, Ch('n')});
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(Pif(f), "LPT1, 66 \r\n");
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, OneParallelPort) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(13, 31, 13), "Printer port:");  // x = 29
-  EXPECT_EQ(g.Text(13, 45, 6), " LPT1 ");
-  EXPECT_EQ(g.Attr(13, 45), A(kBarFg + 16, kBarBg));
-  EXPECT_EQ(g.Text(15, 29, 15), "Lines per page:");
-  EXPECT_EQ(g.Text(15, 45, 3), " 66");
-  EXPECT_EQ(g.Attr(15, 45), A(kText, kBackground));
-  EXPECT_FALSE(g.st.screen.grid.cursor_visible);
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(13, 31, 13), "Printer port:");  // x = 29
+  EXPECT_EQ(f.Text(13, 45, 6), " LPT1 ");
+  EXPECT_EQ(f.Attr(13, 45), A(kBarFg + 16, kBarBg));
+  EXPECT_EQ(f.Text(15, 29, 15), "Lines per page:");
+  EXPECT_EQ(f.Text(15, 45, 3), " 66");
+  EXPECT_EQ(f.Attr(15, 45), A(kText, kBackground));
+  EXPECT_FALSE(f.st.screen.grid.cursor_visible);
 }
 
 TEST(RuvakPrinter, TwoParallelAndTwoSerialPorts) {
@@ -180,7 +184,7 @@ TEST(RuvakPrinter, PortKeysAndSaving) {
   }
 }
 
-TEST(RuvakPrinter, LinesLimits) {
+TEST(RuvakPrinter, LinesStopAt13) {
   RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   WriteFile(f.dir.File("TALVEN.PIF"), "LPT1, 13 \r\n");
@@ -188,14 +192,16 @@ TEST(RuvakPrinter, LinesLimits) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(f.Text(15, 45, 3), " 13");
   EXPECT_EQ(f.ErrorTones(), 2);
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, LinesStopAt999) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
-  WriteFile(g.dir.File("TALVEN.PIF"), "LPT1, 998 \r\n");
+  WriteFile(f.dir.File("TALVEN.PIF"), "LPT1, 998 \r\n");
   PushKeys({kRet, Ext(kRight), Ext(kRight), Ch(' '), Ch('x')});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(15, 45, 3), "999");
-  EXPECT_EQ(g.ErrorTones(), 3);
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(15, 45, 3), "999");
+  EXPECT_EQ(f.ErrorTones(), 3);
 }
 
 TEST(RuvakPrinter, SaveQuestionTakesOnlyYesOrNo) {
@@ -205,15 +211,17 @@ TEST(RuvakPrinter, SaveQuestionTakesOnlyYesOrNo) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(f.ErrorTones(), 3);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, SaveQuestionLine) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   PushKeys({kEscKey});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(24, 2, 78),
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(24, 2, 78),
             std::string(31, ' ') + "SAVE (Y/N)? " + std::string(35, ' '));
-  EXPECT_TRUE(g.st.screen.grid.cursor_visible);
-  EXPECT_EQ(g.st.screen.grid.cursor_col, 45);
+  EXPECT_TRUE(f.st.screen.grid.cursor_visible);
+  EXPECT_EQ(f.st.screen.grid.cursor_col, 45);
 }
 
 TEST(RuvakPrinter, DamagedFileShowsAMessageAndTheDefaults) {

@@ -157,24 +157,28 @@ TEST(RuvakForm, DeleteKeyInADateFieldShowsZeros) {
   EXPECT_EQ(f.st.screen.grid.cursor_col, 29);
 }
 
-TEST(RuvakForm, FieldOrderWrapsBothWays) {
+TEST(RuvakForm, UpFromTheTitleGoesToTheOutputList) {
   RuvakFixture f;
   PushKeys({Ext(kUp)});  // title -> output list
   f.Run(ReportStep::ReportForm);
   EXPECT_EQ(EditedLabel(f, 21), " SCREEN ");
   EXPECT_EQ(f.Attr(7, 21), A(kText, kBackground));
   EXPECT_FALSE(f.st.screen.grid.cursor_visible);
+}
 
-  RuvakFixture g;
+TEST(RuvakForm, FieldOrderWrapsBothWays) {
+  RuvakFixture f;
   PushKeys({Ext(kUp), Ext(kDown), Ch('X')});  // back round to the title
-  g.Run(ReportStep::ReportForm);
-  EXPECT_EQ(g.st.request.report_title.back(), 'X');
-  EXPECT_EQ(ChosenLabel(g, 21), " SCREEN ");
+  f.Run(ReportStep::ReportForm);
+  EXPECT_EQ(f.st.request.report_title.back(), 'X');
+  EXPECT_EQ(ChosenLabel(f, 21), " SCREEN ");
+}
 
-  RuvakFixture h;  // [RETURN] through all eight fields comes back to the title
+TEST(RuvakForm, ReturnThroughAllFieldsComesBackToTheTitle) {
+  RuvakFixture f;  // [RETURN] through all eight fields comes back to the title
   PushKeys({kRet, kRet, kRet, kRet, kRet, kRet, kRet, kRet, Ch('!')});
-  h.Run(ReportStep::ReportForm);
-  EXPECT_EQ(h.st.request.report_title.back(), '!');
+  f.Run(ReportStep::ReportForm);
+  EXPECT_EQ(f.st.request.report_title.back(), '!');
 }
 
 TEST(RuvakForm, ChoiceLists) {
@@ -296,14 +300,17 @@ TEST(RuvakForm, F5StartsTheRun) {
   EXPECT_EQ(f.Text(1, 20, 42), "System Usage Report as of December 5, 2026");
   EXPECT_EQ(f.Text(3, 1, 9), "USER NAME");
   EXPECT_EQ(f.Text(25, 39, 14), "End of report.");
+}
 
-  RuvakFixture g;
+TEST(RuvakForm, F5WritesTheReportToDisk) {
+  RuvakFixture f;
   ToDisk();
   PushKeys({Ch(5), kRet});
-  g.Run(ReportStep::MainMenu);
-  EXPECT_NE(testing_support::ReadFile(g.dir.File("REPORT.TXT")).find("USER NAME"),
-            std::string::npos);
-  EXPECT_EQ(g.Text(24, 31, 19), "[RETURN] - CONTINUE");
+  f.Run(ReportStep::MainMenu);
+  EXPECT_NE(
+      testing_support::ReadFile(f.dir.File("REPORT.TXT")).find("USER NAME"),
+      std::string::npos);
+  EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
 }
 
 // Clicks follow every key the form handles, error tones every key it

@@ -113,14 +113,19 @@ TEST(RuvakReport, Selection) {
   EXPECT_EQ(r.f.Text(21, 24, 3), " 3 ");
 }
 
-TEST(RuvakReport, RangesGivenInReverse) {
-  const std::vector<LogRecord> log = {
+// Users B to N on dates from 01-01-88 to 01-01-89.
+std::vector<LogRecord> RangeLog() {
+  return {
       Use("B", "EDIT", "12-31-88", "10:00:00", "10:01:00"),
       Use("D", "EDIT", "12-31-88", "10:00:00", "10:01:00"),
       Use("N", "EDIT", "06-01-88", "10:00:00", "10:01:00"),
       Use("E", "EDIT", "01-01-89", "10:00:00", "10:01:00"),
       Use("F", "EDIT", "01-01-88", "10:00:00", "10:01:00"),
   };
+}
+
+TEST(RuvakReport, RangesGivenInReverse) {
+  const std::vector<LogRecord> log = RangeLog();
   FileReport r(log, [](ruvak::ReportRequest& q) {
     q.from_user = "M";
     q.to_user = "C";
@@ -137,9 +142,12 @@ TEST(RuvakReport, RangesGivenInReverse) {
   const int x = 20;  // 40 - 26 / 2 is more than 20
   EXPECT_EQ(r.f.Text(10, x + 3, 21), "From USERNAME: C to M");
   EXPECT_EQ(r.f.Text(12, x + 7, 31), "From DATE: 01-01-88 to 12-31-88");
+}
 
-  // The from date 01-01-89 leaves out 12-31-88; a to date of 12-31-88
-  // takes it in.
+// The from date 01-01-89 leaves out 12-31-88; a to date of 12-31-88
+// takes it in.
+TEST(RuvakReport, DateRangeTakesInBothEnds) {
+  const std::vector<LogRecord> log = RangeLog();
   FileReport later(log, [](ruvak::ReportRequest& q) {
     q.from_date = "01-01-89";
     q.to_date = "12-31-89";
@@ -176,11 +184,13 @@ TEST(RuvakReport, ConfirmationScreen) {
   EXPECT_EQ(f.Text(16, 7, 27), "Secondary Sort: APPLICATION");
   EXPECT_EQ(f.Text(18, 12, 15), "Output to: DISK");
   EXPECT_EQ(f.Attr(18, 23), A(kText, kBackground));
+}
 
-  // Short texts: x stops at 20.
-  FileReport s({}, [](ruvak::ReportRequest& q) { q.report_title = "U"; });
-  EXPECT_EQ(s.f.Text(7, 20, 1), "\xC9");
-  EXPECT_EQ(s.f.Text(7, 60, 1), "\xBB");
+// Short texts: x stops at 20.
+TEST(RuvakReport, ConfirmationBoxOfShortTextsStartsAtColumn20) {
+  FileReport r({}, [](ruvak::ReportRequest& q) { q.report_title = "U"; });
+  EXPECT_EQ(r.f.Text(7, 20, 1), "\xC9");
+  EXPECT_EQ(r.f.Text(7, 60, 1), "\xBB");
 }
 
 TEST(RuvakReport, SortLevelsAndColumns) {
@@ -227,32 +237,37 @@ TEST(RuvakReport, RunsAndBlanking) {
   EXPECT_EQ(rows[4], R("BOB", "EDIT", "12-01-26", "08:00", "08:10", "00:10"));
 }
 
-TEST(RuvakReport, ShortenedKeysAndExactGroups) {
+TEST(RuvakReport, ShorterUserNameSortsFirst) {
   // BOB sorts before BOBBY: its key keeps the blanks.
-  FileReport bob({Use("BOBBY", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
-                  Use("BOB", "EDIT", "12-01-26", "10:00:00", "10:01:00")});
-  ASSERT_EQ(bob.Rows().size(), 2u);
-  EXPECT_EQ(bob.Rows()[0].substr(0, 6), "BOB   ");
-  EXPECT_EQ(bob.Rows()[1].substr(0, 6), "BOBBY ");
+  FileReport r({Use("BOBBY", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
+                Use("BOB", "EDIT", "12-01-26", "10:00:00", "10:01:00")});
+  ASSERT_EQ(r.Rows().size(), 2u);
+  EXPECT_EQ(r.Rows()[0].substr(0, 6), "BOB   ");
+  EXPECT_EQ(r.Rows()[1].substr(0, 6), "BOBBY ");
+}
 
-  // Applications equal in their first 14 characters keep the order the sort
-  // leaves them in (here the log's), even against the alphabet.
-  FileReport apps({Use("ANN", "ACCOUNTING PAYROLL", "12-01-26", "10:00:00", "10:01:00"),
-                   Use("ANN", "ACCOUNTING PAYABLE", "12-01-26", "10:00:00", "10:01:00")});
-  ASSERT_EQ(apps.Rows().size(), 2u);
-  EXPECT_EQ(apps.Rows()[0].substr(21, 18), "ACCOUNTING PAYROLL");
-  EXPECT_EQ(apps.Rows()[1].substr(21, 18), "ACCOUNTING PAYABLE");
+// Applications equal in their first 14 characters keep the order the sort
+// leaves them in (here the log's), even against the alphabet.
+TEST(RuvakReport, ApplicationsEqualInTheirKeyKeepTheirOrder) {
+  FileReport r(
+      {Use("ANN", "ACCOUNTING PAYROLL", "12-01-26", "10:00:00", "10:01:00"),
+       Use("ANN", "ACCOUNTING PAYABLE", "12-01-26", "10:00:00", "10:01:00")});
+  ASSERT_EQ(r.Rows().size(), 2u);
+  EXPECT_EQ(r.Rows()[0].substr(21, 18), "ACCOUNTING PAYROLL");
+  EXPECT_EQ(r.Rows()[1].substr(21, 18), "ACCOUNTING PAYABLE");
+}
 
-  // Ledger and LEDGER sort together but form separate primary groups, so
-  // the user names are not sorted across them.
-  FileReport ledger({Use("B", "LEDGER", "12-01-26", "10:00:00", "10:01:00"),
-                     Use("A", "Ledger", "12-01-26", "10:00:00", "10:01:00"),
-                     Use("A", "LEDGER", "12-01-26", "10:00:00", "10:01:00")},
-                    [](ruvak::ReportRequest& q) {
-                      q.primary_sort = ruvak::kSortApplication;
-                      q.secondary_sort = ruvak::kSortUser;
-                    });
-  const auto rows = ledger.Rows();
+// Ledger and LEDGER sort together but form separate primary groups, so
+// the user names are not sorted across them.
+TEST(RuvakReport, ApplicationsOfDifferentCaseFormSeparateGroups) {
+  FileReport r({Use("B", "LEDGER", "12-01-26", "10:00:00", "10:01:00"),
+                Use("A", "Ledger", "12-01-26", "10:00:00", "10:01:00"),
+                Use("A", "LEDGER", "12-01-26", "10:00:00", "10:01:00")},
+               [](ruvak::ReportRequest& q) {
+                 q.primary_sort = ruvak::kSortApplication;
+                 q.secondary_sort = ruvak::kSortUser;
+               });
+  const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].substr(0, 35), Field("LEDGER", 32) + " B ");
   EXPECT_EQ(rows[1].substr(0, 35), Field("Ledger", 32) + " A ");
@@ -397,6 +412,9 @@ TEST(RuvakReport, OutputFailures) {
     EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
     EXPECT_EQ(f.ErrorTones(), 1);
   }
+}
+
+TEST(RuvakReport, ReturnAfterAnOutputFailureGoesBackToTheMenu) {
   RuvakFixture f;
   ruvak::FillFormDefaults(f.st.request, platform::Now());
   f.st.request.output_to = ruvak::kOutputDisk;
