@@ -489,7 +489,7 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
   ::umask(old_mask);
 }
 
-TEST(SetupConfigTest, UsageLogAsCsv) {
+TEST(SetupConfigTest, CsvDatesInIsoForm) {
   const struct {
     const char* date;
     const char* iso;
@@ -497,6 +497,9 @@ TEST(SetupConfigTest, UsageLogAsCsv) {
                {"07-04-69", "2069-07-04"}, {"07-04-70", "1970-07-04"},
                {"7-4-2026", "7-4-2026"},   {"", ""}};
   for (const auto& d : dates) EXPECT_EQ(setup::IsoDate(d.date), d.iso) << d.date;
+}
+
+TEST(SetupConfigTest, CsvMinutesOfStartAndStop) {
   const struct {
     const char* start;
     const char* stop;
@@ -507,7 +510,9 @@ TEST(SetupConfigTest, UsageLogAsCsv) {
   for (const auto& s : spans) {
     EXPECT_EQ(setup::ElapsedMinutes(s.start, s.stop), s.minutes) << s.start;
   }
+}
 
+TEST(SetupConfigTest, UsageLogAsCsv) {
   platform::script::Reset();
   TempDir tmp;
   std::string log = shared::EncodeLogRecord({"", "TALVEN", "12-01-26", " 6", ""});
