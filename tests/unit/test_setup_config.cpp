@@ -18,25 +18,16 @@
 #include "setup/usage_csv.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/setup_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using setup_test::RunSetup;
+using setup_test::SetupRun;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-struct SetupRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-SetupRun RunSetup(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = setup::SetupMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The files of dir by name (links and the configuration file left out).
 std::map<std::string, std::string> FilesOf(const std::string& dir) {
