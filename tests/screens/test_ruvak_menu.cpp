@@ -9,17 +9,6 @@
 namespace ruvak_test {
 namespace {
 
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kF1;
-using platform::scan::kF5;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-
 // The row the bar stands on (bar colours at column 31), or 0.
 int BarRow(const RuvakFixture& f) {
   for (int row : {12, 14, 16}) {

@@ -133,19 +133,23 @@ TEST_F(SetupHubTest, ChainsWithTheBlockItReceived) {
   }
 }
 
-TEST_F(SetupHubTest, StartedWithoutArgumentsTakesTheBlockOrTheCurrentDirectory) {
+TEST_F(SetupHubTest, StartedWithoutArgumentsTakesTheBlock) {
   platform::script::SetHandOverBytes(shared::EncodeHandOver(Block()));
   std::ostringstream out, err;
   EXPECT_THROW(setup::SetupMain({}, out, err), platform::script::ScriptEnd);
   EXPECT_TRUE(Shows("S E T U P"));
+}
 
-  // At the prompt in a system directory without a setup password: the hub.
-  platform::script::Reset();
+// At the prompt in a system directory without a setup password: the hub.
+TEST_F(SetupHubTest, StartedWithoutArgumentsInTheSystemDirectoryShowsTheHub) {
+  std::ostringstream out, err;
   EXPECT_THROW(setup::SetupMain({}, out, err), platform::script::ScriptEnd);
   EXPECT_TRUE(Shows("S E T U P"));
+}
 
-  // Elsewhere: the usage.
-  platform::script::Reset();
+// Elsewhere: the usage.
+TEST_F(SetupHubTest, StartedWithoutArgumentsElsewhereGivesTheUsage) {
+  std::ostringstream out, err;
   ASSERT_TRUE(platform::ChangeDir(tmp.path()));
   EXPECT_EQ(setup::SetupMain({}, out, err), 2);
   EXPECT_NE(err.str().find("usage"), std::string::npos);

@@ -16,24 +16,15 @@
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/setup_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using setup_test::RunSetup;
+using setup_test::SetupRun;
 using testing_support::ReadFile;
 using testing_support::TempDir;
-
-struct SetupRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-SetupRun RunSetup(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = setup::SetupMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
   platform::script::Reset();

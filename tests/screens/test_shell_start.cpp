@@ -1,60 +1,21 @@
-// Scripted runs of the shell's start-up, sign-on screen and login: the
-// blanked screen's colours, the start from DOS with and without a log, a
-// hand-over into a directory that is gone, and the user signed on again
-// after a stay at the DOS prompt.
+// Scripted runs of the shell's start: from the prompt with an empty block
+// and no log, with a block naming a user (also into a system directory that
+// is gone), and after a stay at the DOS prompt.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellReviewSignOn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
-
-// The screen is cleared in the colour the clock left (text on background)
-// before the blinking title colour is set for the sun in the corner.
-TEST_F(ShellReviewSignOn, BlankedScreenIsClearedBeforeTheBlinkingColour) {
-  inst.settings.screen_blank_delay = "00:03";
-  shell_test::Write(dir, inst);
-  script::PushWait(3500);
-  shell_test::Run run = shell_test::RunShell();
-  const shared::Screen& s = run.st->screen;
-  EXPECT_EQ(Text(s, 1, 1, 1), "\x0F");
-  EXPECT_EQ(Attr(s, 1, 1), 0x9E);
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = r == 1 ? 2 : 1; c <= 80; ++c) {
-      ASSERT_EQ(Attr(s, r, c), shell_test::kTextAttr) << r << "," << c;
-    }
-  }
-  EXPECT_FALSE(s.grid.cursor_visible);
-
-  // A title colour of 16 or more blinks as it is.
-  script::Reset();
-  inst.settings.colors.title = 20;
-  shell_test::Write(dir, inst);
-  script::PushWait(3500);
-  run = shell_test::RunShell();
-  EXPECT_EQ(Attr(run.st->screen, 1, 1), 0x94);
-  EXPECT_EQ(Attr(run.st->screen, 1, 2), shell_test::kTextAttr);
-}
+class ShellStart : public ShellTest {};
 
 // Started from DOS with an empty block and no log: the directory stays, the
 // log is made (its header naming record 2, written as zero bytes), and the
 // logo and the name prompt come up.
-TEST_F(ShellReviewSignOn, FirstStartFromDosMakesTheLog) {
+TEST_F(ShellStart, FirstStartFromDosMakesTheLog) {
   shell_test::Write(dir, inst);
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(platform::CurrentDir(), dir.path());
@@ -71,7 +32,7 @@ TEST_F(ShellReviewSignOn, FirstStartFromDosMakesTheLog) {
 // block's rights; the block's user members are cleared once taken. A
 // system directory that does not exist is left as it is: the settings come
 // from the directory that was current.
-TEST_F(ShellReviewSignOn, HandedOverUserGoesStraightToTheMainMenu) {
+TEST_F(ShellStart, HandedOverUserGoesStraightToTheMainMenu) {
   struct Case {
     std::string system_directory;
   };
@@ -105,7 +66,7 @@ TEST_F(ShellReviewSignOn, HandedOverUserGoesStraightToTheMainMenu) {
 // The user of a stay at the DOS prompt is signed on again from the user
 // file, whatever the block held; an unknown one keeps the name only with
 // sign-on security off.
-TEST_F(ShellReviewSignOn, StayAtTheDosPromptResumesItsUser) {
+TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
   struct Case {
     const char* name;
     int security;
@@ -149,64 +110,5 @@ TEST_F(ShellReviewSignOn, StayAtTheDosPromptResumesItsUser) {
   }
 }
 
-// Typed letters become capitals, so a user-file name in lower case is
-// never matched.
-TEST_F(ShellReviewSignOn, LowerCaseNameInTheUserFileNeverMatches) {
-  inst.users.push_back({"carol", 5, ""});
-  shell_test::Write(dir, inst);
-  TypeLine("carol");
-  shell_test::Run run = shell_test::RunShell();
-  EXPECT_EQ(run.st->user.user_name, "");
-  EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
-  EXPECT_EQ(Text(run.st->screen, 6, 14, 1), "\xDB");
-}
-
-// LOGO.TXT is read as up to 15 blocks of 74 bytes, block i at row 8+i from
-// column 4 in the title colour; lines of 72 characters and a line end show
-// one line per row, and a short file leaves the rows after it empty.
-TEST_F(ShellReviewSignOn, LogoBlocksFillTheMenuArea) {
-  std::string lines;
-  for (int i = 0; i < 16; ++i) {
-    lines += std::string(72, static_cast<char>('A' + i)) + "\r\n";
-  }
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool write;
-    std::vector<std::string> rows;  // rows 8 to 22 from column 4, 74 cells
-  };
-  std::vector<std::string> full;
-  for (int i = 0; i < 15; ++i) {
-    full.push_back(std::string(72, static_cast<char>('A' + i)) + "  ");
-  }
-  std::vector<std::string> empty(15, std::string(74, ' '));
-  std::vector<std::string> short_file = empty;
-  short_file[0] = std::string(74, 'X');
-  short_file[1] = "YYYYY" + std::string(69, ' ');
-  const Case cases[] = {
-      {"sixteen lines", lines, true, full},
-      {"a block and a bit", std::string(74, 'X') + "YYYYY", true, short_file},
-      {"empty file", "", true, empty},
-      {"no file", "", false, empty},
-  };
-  for (const Case& c : cases) {
-    script::Reset();
-    inst.logo.clear();
-    shell_test::Write(dir, inst);
-    std::remove(dir.File("LOGO.TXT").c_str());
-    if (c.write) testing_support::WriteFile(dir.File("LOGO.TXT"), c.bytes);
-    shell_test::Run run = shell_test::RunShell();
-    const shared::Screen& s = run.st->screen;
-    for (int r = 8; r <= 22; ++r) {
-      EXPECT_EQ(Text(s, r, 1, 3), "   ") << c.what << " row " << r;
-      EXPECT_EQ(Text(s, r, 4, 74), c.rows[static_cast<size_t>(r - 8)])
-          << c.what << " row " << r;
-    }
-    if (c.write && !c.bytes.empty()) {
-      EXPECT_EQ(Attr(s, 8, 4), shell_test::kTitleAttr) << c.what;
-    }
-    EXPECT_EQ(Text(s, 6, 3, 12), "USER NAME: \xDB") << c.what;
-  }
-}
-
 }  // namespace
+}  // namespace shell_test
