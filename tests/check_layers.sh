@@ -4,6 +4,11 @@
 # that only platform/ may use) must make its build step fail with a message
 # that names it, and the same step must pass on the clean copy.
 set -u
+# The cases name Ninja's targets: single objects and the check stamps.
+if ! command -v ninja >/dev/null; then
+  echo "SKIP: ninja is not installed (scripts/ensure_deps.sh installs it)"
+  exit 0
+fi
 root=$(cd "${1:-.}" && pwd)
 work=$(mktemp -d /tmp/talven-layers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -12,9 +17,7 @@ src=$work/tree
 mkdir "$src"
 tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$src" -xf -
 out=$work/build
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if ! cmake -S "$src" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+if ! cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     >"$work/configure.log" 2>&1; then
   cat "$work/configure.log"
   echo "FAIL: the copy of the tree does not configure"
