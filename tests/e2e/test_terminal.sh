@@ -106,19 +106,20 @@ e2e_wait "MOUSE 7 20 - R ON 1"
 e2e_wait "HISTORY 99.0 109.0 P1.0 P0.1 "
 e2e_mouse release 2 20 7
 e2e_wait "MOUSE 7 20 - - ON 1"
-# The pointer shows as the cell's colours turned over, and follows.
+# The pointer shows as the cell's colours turned over, and follows (on a
+# blank cell only the background shows, so only it is checked).
 e2e_keys p
 e2e_mouse move 3 40 12     # moved to column 40, row 12
 e2e_wait "MOUSE 12 40 - - ON 1"
 sleep 0.3
-e2e_expect_eq "pointer cell" "$(e2e_screen_colors | sed -n 12p | grep -o $'\e\\[30m\e\\[47m ' | wc -l)" 1
+e2e_expect_eq "pointer cell" "$(e2e_screen_colors | sed -n 12p | grep -o $'47m ' | wc -l)" 1
 e2e_mouse move 3 41 13     # to column 41, row 13
 e2e_wait "MOUSE 13 41 - - ON 1"
 sleep 0.3
 e2e_expect_eq "pointer left its old cell" \
   "$(e2e_screen_colors | sed -n 12p | grep -c $'\e\\[47m')" 0
 e2e_expect_eq "pointer in its new cell" \
-  "$(e2e_screen_colors | sed -n 13p | grep -o $'\e\\[30m\e\\[47m ' | wc -l)" 1
+  "$(e2e_screen_colors | sed -n 13p | grep -o $'47m ' | wc -l)" 1
 e2e_keys p
 sleep 0.3
 e2e_expect_eq "pointer hidden" "$(e2e_screen_colors | sed -n 13p | grep -c $'\e\\[47m')" 0
