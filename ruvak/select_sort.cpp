@@ -14,7 +14,7 @@ namespace {
 constexpr int kCountRow = 21;
 constexpr int kCountCol = 24;  // the sign blank; the digits follow
 constexpr int kUserSortWidth = 10, kApplicationSortWidth = 14;
-constexpr int kPollEveryCalls = 256;
+constexpr int kPollEveryCalls = 4096;
 constexpr int64_t kPollEveryMs = 4;
 
 std::string_view UserField(std::string_view rec) {
@@ -348,7 +348,7 @@ bool AbortPrompt(ReportState& st) {
 
 bool EscWaiting(ReportState& st) {
   // Choice: the terminal is asked at most every few milliseconds (or every
-  // few hundred records), not for every record: each question costs system
+  // few thousand records), not for every record: each question costs system
   // calls, and [ESC] still acts at once for the person at the keyboard.
   const int64_t now = platform::MonotonicMs();
   if (++st.polls_skipped < kPollEveryCalls && now - st.last_poll_ms < kPollEveryMs) {
