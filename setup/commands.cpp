@@ -26,11 +26,13 @@ const char kUsage[] =
     "       talven-setup log DIR --csv\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
+    "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints DIR's usage log as comma-separated values\n"
-    "  init   creates the demonstration installation in DIR\n"
+    "  init   creates the demonstration installation in DIR (created when\n"
+    "         missing); an existing installation is replaced only with --force\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
@@ -95,15 +97,9 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
 }
 
 // Dump: the configuration that rebuilds dir.
-int RunDump(const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-  std::string dir_arg;
-  bool show = false;
-  if (!ParseDirAndFlag(args, "--show-passwords", &dir_arg, &show)) {
-    err << kUsage;
-    return 2;
-  }
-  const std::string dir = AbsoluteLexical(dir_arg);
+int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const bool show = HasOption(line, "--show-passwords");
+  const std::string dir = AbsoluteLexical(line.operands[0]);
   Config config;
   std::vector<std::string> notes;
   std::string error;
@@ -131,17 +127,13 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out,
 }
 
 // Log: the usage records as CSV.
-int RunLog(const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
-  std::string dir_arg;
-  bool csv = false;
+int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
   // Choice: the format is always named, so that others can follow.
-  if (!ParseDirAndFlag(args, "--csv", &dir_arg, &csv) || !csv) {
-    err << kUsage;
-    return 2;
+  if (!HasOption(line, "--csv")) {
+    return WrongUse(err, "log: name the format of the output (--csv)");
   }
   const std::string path =
-      platform::LinuxPath(AbsoluteLexical(dir_arg) + "/TALVEN.LOG");
+      platform::LinuxPath(AbsoluteLexical(line.operands[0]) + "/TALVEN.LOG");
   std::string bytes, error;
   if (!ReadWholeFile(path, &bytes, &error)) {
     err << "talven-setup: " << error << "\n";
@@ -151,14 +143,8 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-int RunBuild(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
-      args[1].empty() || args[1][0] == '-') {
-    err << kUsage;
-    return 2;
-  }
-  const BuildReport report = BuildFromFile(args[0], args[1]);
+int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const BuildReport report = BuildFromFile(line.operands[0], line.operands[1]);
   for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
@@ -176,23 +162,68 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
+// The commands: a new one, or a new option of one, is a line here.
+const CommandSpec kCommands[] = {
+    {"build", {"CONFIG", "DIR"}, {}, RunBuild},
+    {"dump", {"DIR"}, {"--show-passwords"}, RunDump},
+    {"log", {"DIR"}, {"--csv"}, RunLog},
+    {"init", {"DIR"}, {"--force"}, RunInit},
+};
+
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "help";
+}
+
 }  // namespace
 
-bool ParseDirAndFlag(const std::vector<std::string>& args,
-                     const std::string& flag, std::string* dir,
-                     bool* flag_set) {
-  dir->clear();
-  *flag_set = false;
+bool ParseCommandLine(const CommandSpec& spec,
+                      const std::vector<std::string>& args, CommandLine* line,
+                      std::string* error) {
+  *line = CommandLine{};
+  const std::string command = std::string(spec.name) + ": ";
+  bool only_operands = false;
   for (const std::string& a : args) {
-    if (a == flag) {
-      *flag_set = true;
-    } else if (dir->empty() && !a.empty() && a[0] != '-') {
-      *dir = a;
-    } else {
+    if (!only_operands && a == "--") {
+      only_operands = true;
+      continue;
+    }
+    if (!only_operands && a.size() > 1 && a[0] == '-') {
+      bool known = false;
+      for (const std::string& o : spec.options) known = known || a == o;
+      if (!known) {
+        *error = command + "unknown option \"" + a + "\"";
+        return false;
+      }
+      line->options.push_back(a);
+      continue;
+    }
+    if (line->operands.size() == spec.operands.size()) {
+      *error = command + "unexpected argument \"" + a + "\"";
       return false;
     }
+    if (a.empty()) {
+      *error = command + spec.operands[line->operands.size()] + " is empty";
+      return false;
+    }
+    line->operands.push_back(a);
   }
-  return !dir->empty();
+  if (line->operands.size() < spec.operands.size()) {
+    *error = command + "missing " + spec.operands[line->operands.size()];
+    return false;
+  }
+  return true;
+}
+
+bool HasOption(const CommandLine& line, const std::string& option) {
+  for (const std::string& o : line.options) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+int WrongUse(std::ostream& err, const std::string& what) {
+  err << "talven-setup: " << what << "; see talven-setup --help\n";
+  return 2;
 }
 
 std::string AbsoluteLexical(const std::string& path) {
@@ -324,21 +355,39 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
       return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
                     ProgramDirectory(), err);
     }
-    err << kUsage;
-    return 2;
+    return WrongUse(err, "no command given, and no TALVEN.SET here for the "
+                         "setup hub");
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "build") return RunBuild(rest, out, err);
-  if (command == "dump") return RunDump(rest, out, err);
-  if (command == "log") return RunLog(rest, out, err);
-  if (command == "init") return RunInit(rest, out, err);
-  if (command == "help" || command == "--help" || command == "-h") {
+  if (IsHelp(command)) {
     out << kUsage;
     return 0;
   }
-  err << kUsage;
-  return 2;
+  if (command == "--version") {
+    out << "talven-setup " << TALVEN_VERSION << "\n";
+    return 0;
+  }
+  for (const CommandSpec& spec : kCommands) {
+    if (command != spec.name) continue;
+    for (const std::string& a : rest) {
+      if (a == "--") break;
+      if (a == "--help" || a == "-h") {
+        out << kUsage;
+        return 0;
+      }
+    }
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(spec, rest, &line, &error)) {
+      return WrongUse(err, error);
+    }
+    return spec.run(line, out, err);
+  }
+  return WrongUse(err, (command.size() > 1 && command[0] == '-'
+                            ? "unknown option \""
+                            : "unknown command \"") +
+                           command + "\"");
 }
 
 }  // namespace setup

@@ -148,7 +148,7 @@ TEST_F(SetupHubTest, StartedWithoutArgumentsTakesTheBlockOrTheCurrentDirectory) 
   platform::script::Reset();
   ASSERT_TRUE(platform::ChangeDir(tmp.path()));
   EXPECT_EQ(setup::SetupMain({}, out, err), 2);
-  EXPECT_NE(err.str().find("usage"), std::string::npos);
+  EXPECT_NE(err.str().find("no TALVEN.SET here"), std::string::npos);
 }
 
 TEST_F(SetupHubTest, MissingProgramIsShownAndTheHubStays) {
