@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-deb}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 generator=()
 command -v ninja >/dev/null && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DTALVEN_SYSTEM_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 (cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
-ls "$PWD/$build"/*.deb
+ls "$build"/*.deb
