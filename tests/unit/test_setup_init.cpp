@@ -108,7 +108,7 @@ TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
   }
   EXPECT_EQ(shared::TrimRight(
                 shared::DecodeSubMenuRecord(sub.substr(27 * 128, 128)).command),
-            "less &");
+            "sh START007.BAT &");
 
   EXPECT_EQ(ReadFile(sys + "/LOGO.TXT").size() % 74, 0u);
   EXPECT_TRUE(fs::is_symlink(sys + "/SETUP.EXE"));
