@@ -62,7 +62,7 @@ stage() {
   command -v ninja >/dev/null && [ ! -f "$dir/CMakeCache.txt" ] && generator=(-G Ninja)
   echo "== $name: $dir"
   if ! cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" \
-         -DTALVEN_SANITIZE="$sanitize" >/dev/null ||
+         -DTALVEN_SANITIZE="$sanitize" -DBUILD_TESTING=ON >/dev/null ||
      ! cmake --build "$dir" -j "$jobs"; then
     echo "test.sh: the $name build failed" >&2
     failed=$((failed + 1))
