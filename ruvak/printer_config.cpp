@@ -7,6 +7,7 @@
 
 #include "ruvak/report.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -47,13 +48,6 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::string EncodePrinterInfo(const PrinterInfo& info) {
@@ -67,7 +61,7 @@ bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info) {
   size_t begin = 0;
   while (begin < comma && line[begin] == ' ') ++begin;
   const std::string port = line.substr(begin, comma - begin);
-  std::string number = TrimBlanks(line.substr(comma + 1));
+  std::string number = shared::TrimBoth(line.substr(comma + 1));
   bool negative = false;
   if (!number.empty() && (number[0] == '-' || number[0] == '+')) {
     negative = number[0] == '-';
@@ -153,7 +147,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c,
                           "P R I N T E R   C O N F I G U R A T I O N");
-  PrintAt(st, 24, 32, "[ESC] - SAVE/EXIT", c.title);
+  PutText(st, 24, 32, c.title, "[ESC] - SAVE/EXIT");
   shared::ShowCursor(st.screen, false);
 
   // Choice: a file that cannot be read or written, or a damaged line, is
@@ -186,9 +180,9 @@ ReportStep ConfigurePrinter(ReportState& st) {
   }
   int lines = info.lines_per_page;
   const int x = PortBlockColumn(count);
-  PrintAt(st, kPortRow, x + 2, "Printer port:", c.title);
-  PrintAt(st, kLinesRow, x, "Lines per page:", c.title);
-  PrintAt(st, kLinesRow, x + 16, RightAligned(lines, 3), c.text);
+  PutText(st, kPortRow, x + 2, c.title, "Printer port:");
+  PutText(st, kLinesRow, x, c.title, "Lines per page:");
+  PutText(st, kLinesRow, x + 16, c.text, RightAligned(lines, 3));
   if (!problem.empty()) ShowMessageRow(st, kMessageRow, problem);
 
   auto draw_ports = [&](int current_fg) {
@@ -196,9 +190,9 @@ ReportStep ConfigurePrinter(ReportState& st) {
     for (int i = 0; i < count; ++i) {
       const std::string text = " " + choices[i] + " ";
       if (i == current) {
-        PrintAtIn(st, kPortRow, col, text, current_fg, c.bar_bg);
+        PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);
       } else {
-        PrintAt(st, kPortRow, col, text, c.text);
+        PutText(st, kPortRow, col, c.text, text);
       }
       col += static_cast<int>(text.size());
     }
@@ -209,7 +203,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
   while (field != Field::kSave) {
     if (field == Field::kPort) {
       if (count == 0) {
-        PrintAt(st, kPortRow, x + 16, kNoPort, c.title);
+        PutText(st, kPortRow, x + 16, c.title, kNoPort);
         field = Field::kLines;
         continue;
       }
@@ -230,31 +224,31 @@ ReportStep ConfigurePrinter(ReportState& st) {
                    IsChar(k, kReturn)) {
           draw_ports(c.bar_fg);
           field = Field::kLines;
-        } else if (IsChar(k, kEsc)) {
+        } else if (IsChar(k, kEscape)) {
           draw_ports(c.bar_fg);
           field = Field::kSave;
         } else {
-          Error(st);
+          ErrorBeep(st);
           continue;
         }
         break;
       }
     } else {
-      PrintAtIn(st, kLinesRow, x + 16, RightAligned(lines, 3), c.bar_fg,
-                c.bar_bg);
+      PutTextIn(st, kLinesRow, x + 16, c.bar_fg, c.bar_bg,
+                RightAligned(lines, 3));
       Click(st);
       while (true) {
         const Key k = GetKey(st);
         if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
           if (++lines == kMaxLines + 1) {
             lines = kMaxLines;
-            Error(st);
+            ErrorBeep(st);
             continue;
           }
         } else if (IsExtended(k, platform::scan::kLeft)) {
           if (--lines == kMinLines - 1) {
             lines = kMinLines;
-            Error(st);
+            ErrorBeep(st);
             continue;
           }
         } else if (IsExtended(k, platform::scan::kHome)) {
@@ -265,10 +259,10 @@ ReportStep ConfigurePrinter(ReportState& st) {
                    IsExtended(k, platform::scan::kDown) ||
                    IsChar(k, kReturn)) {
           field = Field::kPort;
-        } else if (IsChar(k, kEsc)) {
+        } else if (IsChar(k, kEscape)) {
           field = Field::kSave;
         } else {
-          Error(st);
+          ErrorBeep(st);
           continue;
         }
         break;
@@ -276,21 +270,21 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
 
-  PrintAt(st, 24, 2, std::string(78, ' '), c.title);
-  PrintAt(st, 24, 33, "SAVE (Y/N)? ", c.title);
+  PutText(st, 24, 2, c.title, std::string(78, ' '));
+  PutText(st, 24, 33, c.title, "SAVE (Y/N)? ");
   shared::ShowCursor(st.screen, true);
   while (true) {
     const Key k = GetKey(st);
     if (IsChar(k, 'N') || IsChar(k, 'n')) {
       shared::ShowCursor(st.screen, false);
-      PrintHere(st, "NO", c.title);
-      return ReportStep::MainMenu;
+      PutTextHere(st, c.title, "NO");
+      return ReportStep::ShowReportMenu;
     }
     if (IsChar(k, 'Y') || IsChar(k, 'y')) break;
-    Error(st);
+    ErrorBeep(st);
   }
   shared::ShowCursor(st.screen, false);
-  PrintHere(st, "YES", c.title);
+  PutTextHere(st, c.title, "YES");
   PrinterInfo chosen;
   if (count == 0) {
     chosen.port = kNoPort;
@@ -303,9 +297,9 @@ ReportStep ConfigurePrinter(ReportState& st) {
   if (!WritePrinterInfo(st.settings, chosen, &why)) {
     ShowMessageRow(st, kMessageRow, why + "; nothing was saved");
     ShowMessageRow(st, kMessageRow + 2, "Press [RETURN] to continue.");
-    while (!IsChar(GetKey(st), kReturn)) Error(st);
+    while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
   }
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
 }
 
 }  // namespace ruvak

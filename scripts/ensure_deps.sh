@@ -29,6 +29,7 @@ build_needs=(
 )
 test_needs=(
   "tmux cmd:tmux"
+  "ninja-build cmd:ninja"
   "libgtest-dev h:gtest/gtest.h"
   "clang cmd:clang++"
   "mandoc cmd:mandoc"

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "setup/text.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace setup {
@@ -32,19 +33,12 @@ int Seconds(const std::string& time) {
   return h * 3600 + m * 60 + s;
 }
 
-// Blanks and zero bytes at the end of a field are padding.
-std::string Trim(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return text.substr(0, end);
-}
-
 }  // namespace
 
 // Choice: two-digit years 70 to 99 are 1970 to 1999 and 00 to 69 are 2000
 // to 2069, the rule POSIX gives for two-digit years.
 std::string IsoDate(const std::string& log_date) {
-  const std::string d = Trim(log_date);
+  const std::string d = shared::TrimRightBlanksAndZeros(log_date);
   if (d.size() != 8 || d[2] != '-' || d[5] != '-') return d;
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
     if (!IsDigit(d[i])) return d;
@@ -84,13 +78,15 @@ std::string UsageLogCsv(const std::string& log_bytes) {
   for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
     const shared::LogRecord r =
         shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size));
-    const std::string start = Trim(r.start_time);
-    const std::string stop = Trim(r.stop_time);
-    out += CsvField(ScreenText(Trim(r.user_name))) + "," +
-           CsvField(ScreenText(Trim(r.application))) + "," +
-           CsvField(ScreenText(IsoDate(r.date))) + "," +
-           CsvField(ScreenText(start)) + "," + CsvField(ScreenText(stop)) +
-           "," + (stop.empty() ? "" : ElapsedMinutes(start, stop)) + "\n";
+    const std::string start = shared::TrimRightBlanksAndZeros(r.start_time);
+    const std::string stop = shared::TrimRightBlanksAndZeros(r.stop_time);
+    out +=
+        CsvField(ScreenText(shared::TrimRightBlanksAndZeros(r.user_name))) +
+        "," +
+        CsvField(ScreenText(shared::TrimRightBlanksAndZeros(r.application))) +
+        "," + CsvField(ScreenText(IsoDate(r.date))) + "," +
+        CsvField(ScreenText(start)) + "," + CsvField(ScreenText(stop)) + "," +
+        (stop.empty() ? "" : ElapsedMinutes(start, stop)) + "\n";
   }
   return out;
 }

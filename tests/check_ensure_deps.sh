@@ -25,6 +25,7 @@ for p in "\$@"; do
   case \$p in
     libtomlplusplus-dev) mkdir -p "$work/inc/toml++"; touch "$work/inc/toml++/toml.h" ;;
     libgtest-dev) mkdir -p "$work/inc/gtest"; touch "$work/inc/gtest/gtest.h" ;;
+    ninja-build) printf '#!/bin/true\n' >"$work/stub/ninja"; chmod +x "$work/stub/ninja" ;;
     tmux | mandoc | groff) printf '#!/bin/true\n' >"$work/stub/\$p" ;;
     dpkg-dev) printf '#!/bin/true\n' >"$work/stub/dpkg-shlibdeps" ;;
     clang) cp "$work/clang++" "$work/stub/clang++" ;;
@@ -50,11 +51,11 @@ chmod +x "$work/stub/apt-get" "$work/stub/sudo"
 
 # WHAT: the installs expected on the first run.
 for case in "build:install -y -qq libtomlplusplus-dev" \
-            "test:install -y -qq libtomlplusplus-dev tmux libgtest-dev clang mandoc groff dpkg-dev
+            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev
 install -y -qq libclang-rt-19-dev"; do
   what=${case%%:*}
   want=${case#*:}
-  rm -rf "$work/inc" "$work/rt" "$work/calls" "$work/stub/"{tmux,mandoc,groff,dpkg-shlibdeps,clang++}
+  rm -rf "$work/inc" "$work/rt" "$work/calls" "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++}
   mkdir -p "$work/inc/ncursesw" && touch "$work/inc/ncursesw/curses.h"
   run() {
     PATH="$work/stub:$work/bin" TALVEN_DEPS_INCLUDE="$work/inc" \
