@@ -32,7 +32,7 @@ const char kUsage[] =
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints DIR's usage log as comma-separated values\n"
     "  init   creates the demonstration installation in DIR (created when\n"
-    "         missing); an existing installation is replaced only with --force\n"
+    "         missing); an existing one is replaced only with --force\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
@@ -355,8 +355,9 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
       return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
                     ProgramDirectory(), err);
     }
-    return WrongUse(err, "no command given, and no TALVEN.SET here for the "
-                         "setup hub");
+    return WrongUse(err,
+                    "no command given, and no TALVEN.SET here for the "
+                    "setup hub");
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -384,10 +385,10 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
     }
     return spec.run(line, out, err);
   }
-  return WrongUse(err, (command.size() > 1 && command[0] == '-'
-                            ? "unknown option \""
-                            : "unknown command \"") +
-                           command + "\"");
+  return WrongUse(
+      err, (command.size() > 1 && command[0] == '-' ? "unknown option \""
+                                                    : "unknown command \"") +
+               command + "\"");
 }
 
 }  // namespace setup

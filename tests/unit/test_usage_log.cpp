@@ -173,9 +173,8 @@ TEST_F(UsageLogTest, FailureEndsTheProgramNamingTheFile) {
     FAIL() << "did not end";
   } catch (const platform::script::ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message.rfind("cannot create " + dir_.path() +
-                                    "/NOWHERE/TALVEN.LOG: ",
-                                0),
+    EXPECT_EQ(end.message.rfind(
+                  "cannot create " + dir_.path() + "/NOWHERE/TALVEN.LOG: ", 0),
               0u)
         << end.message;
     EXPECT_NE(end.message.find("No such file or directory"), std::string::npos);
