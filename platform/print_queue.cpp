@@ -210,6 +210,7 @@ std::string FirstLine(const std::string& text, const std::string& command) {
   std::string line = text.substr(0, text.find('\n'));
   const std::string prefix = command + ": ";
   if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+  if (line.rfind("Error - ", 0) == 0) line.erase(0, 8);
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
     line.pop_back();
   }
