@@ -395,8 +395,7 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
         removed = "; file removed";
       }
       if (ToQueue(out)) {
-        return ShowRunFailure(st, "The report could not be printed on " +
-                                      out.queue + ": " + out.error);
+        return ShowRunFailure(st, "Cannot print on " + out.queue + ": " + out.error);
       }
       return ShowRunFailure(
           st, "The report could not be written: " + out.error + removed);
