@@ -49,8 +49,8 @@ std::vector<std::string> CommandEnvironment(bool plain_language) {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (plain_language && (entry.rfind("LC_ALL=", 0) == 0 ||
-                           entry.rfind("LANGUAGE=", 0) == 0)) {
+    if (plain_language &&
+        (entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0)) {
       continue;
     }
     env.push_back(entry);
@@ -78,11 +78,13 @@ Outcome RunGathered(const std::vector<std::string>& args,
                     int limit_ms) {
   Outcome o;
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env_text = CommandEnvironment(plain_language);
   std::vector<char*> envp;
-  for (const std::string& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const std::string& e : env_text)
+    envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1},
@@ -90,16 +92,16 @@ Outcome RunGathered(const std::vector<std::string>& args,
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
       pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
     o.why = std::strerror(errno);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], report[0],
-                   report[1]}) {
+    for (int fd :
+         {in[0], in[1], out[0], out[1], err[0], err[1], report[0], report[1]}) {
       if (fd >= 0) close(fd);
     }
     return o;
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGPIPE,
-                    SIGCHLD, SIGWINCH, SIGALRM}) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD,
+                    SIGWINCH, SIGALRM}) {
       signal(sig, SIG_DFL);
     }
     sigset_t none;
@@ -141,7 +143,8 @@ Outcome RunGathered(const std::vector<std::string>& args,
 
   // The input is written while the output is read, so that neither side
   // waits on a full pipe; a command that ends early only closes its input.
-  struct sigaction ignore {}, old_pipe {};
+  struct sigaction ignore = {};
+  struct sigaction old_pipe = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &old_pipe);
@@ -185,7 +188,8 @@ Outcome RunGathered(const std::vector<std::string>& args,
       char buf[4096];
       const ssize_t r = read(fds[i].fd, buf, sizeof buf);
       if (r > 0) {
-        (fds[i].fd == out_fd ? o.out : o.err).append(buf, static_cast<size_t>(r));
+        (fds[i].fd == out_fd ? o.out : o.err)
+            .append(buf, static_cast<size_t>(r));
       } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
         close(fds[i].fd);
         (fds[i].fd == out_fd ? out_fd : err_fd) = -1;

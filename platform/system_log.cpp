@@ -26,8 +26,8 @@ std::string SyslogDatagram(int facility, const std::string& line) {
   char stamp[32];
   if (strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &tm) == 0) stamp[0] = 0;
   char head[96];
-  std::snprintf(head, sizeof head, "<%d>%s %s[%ld]: ",
-                facility * 8 + kPriorityInfo, stamp, kIdent,
+  std::snprintf(head, sizeof head,
+                "<%d>%s %s[%ld]: ", facility * 8 + kPriorityInfo, stamp, kIdent,
                 static_cast<long>(getpid()));
   return head + line;
 }
@@ -45,9 +45,9 @@ bool SystemLogSend(int facility, const std::string& line) {
   const std::string datagram = SyslogDatagram(facility, line);
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  ssize_t sent = sendto(fd, datagram.data(), datagram.size(),
-                        MSG_DONTWAIT | MSG_NOSIGNAL,
-                        reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  ssize_t sent =
+      sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+             reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   if (sent < 0 && errno == EPROTOTYPE) {
     // A stream socket, as some system loggers offer: one connection per
     // line, the line ended by a zero byte as syslog(3) ends it there.

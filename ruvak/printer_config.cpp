@@ -152,7 +152,8 @@ int PortBlockColumn(int choice_count) {
 bool IsPcPortText(const std::string& port) {
   if (port.size() != 4 || port[3] < '0' || port[3] > '9') return false;
   std::string stem = port.substr(0, 3);
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : stem)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return stem == "LPT" || stem == "COM";
 }
 
@@ -241,15 +242,18 @@ ReportStep ConfigurePrinter(ReportState& st) {
     const int last_col = shared::kCols - 1;
     auto width = [&](int from, int to) {
       int w = 0;
-      for (int i = from; i <= to; ++i) w += static_cast<int>(choices[i].size()) + 2;
+      for (int i = from; i <= to; ++i)
+        w += static_cast<int>(choices[i].size()) + 2;
       return w;
     };
     if (width(0, count - 1) > last_col - col + 1) {
       if (current < first_shown) first_shown = current;
-      while (first_shown < current && width(first_shown, current) > last_col - col + 1) {
+      while (first_shown < current &&
+             width(first_shown, current) > last_col - col + 1) {
         ++first_shown;
       }
-      PrintAt(st, kPortRow, col, std::string(static_cast<size_t>(last_col - col + 1), ' '),
+      PrintAt(st, kPortRow, col,
+              std::string(static_cast<size_t>(last_col - col + 1), ' '),
               c.text);
     }
     for (int i = first_shown; i < count; ++i) {

@@ -197,8 +197,8 @@ void SubmitJob(const ReportState& st, ReportOutput& out) {
     title += b >= 32 && b < 127 ? std::string(1, c) : platform::Cp437ToUtf8(b);
   }
   std::string why;
-  if (!platform::SubmitPrintJob(out.queue, title.empty() ? "Usage report" : title,
-                                out.job, &why)) {
+  if (!platform::SubmitPrintJob(
+          out.queue, title.empty() ? "Usage report" : title, out.job, &why)) {
     out.error = why;
   }
   out.job.clear();
@@ -395,7 +395,8 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
         removed = "; file removed";
       }
       if (ToQueue(out)) {
-        return ShowRunFailure(st, "Cannot print on " + out.queue + ": " + out.error);
+        return ShowRunFailure(
+            st, "Cannot print on " + out.queue + ": " + out.error);
       }
       return ShowRunFailure(
           st, "The report could not be written: " + out.error + removed);

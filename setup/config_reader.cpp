@@ -300,7 +300,8 @@ void ReadSystemLogTable(Reader& rd, const toml::table& root, Config* c) {
   rd.CheckKeys(*t, "system_log", {"enabled", "facility"});
   if (const toml::node* enabled = t->get("enabled")) {
     lines.fields["enabled"] = LineOfNode(*enabled);
-    if (const auto value = enabled->value<bool>(); enabled->is_boolean() && value) {
+    if (const auto value = enabled->value<bool>();
+        enabled->is_boolean() && value) {
       c->system_log.enabled = *value;
     } else {
       rd.Add(LineOfNode(*enabled), "system_log, enabled",
@@ -314,8 +315,9 @@ void ReadSystemLogTable(Reader& rd, const toml::table& root, Config* c) {
       c->system_log.facility = *number;
     } else {
       rd.Add(LineOf(lines, "facility"), "system_log, facility",
-             "\"" + facility + "\" is not a facility (known: user, local0 to "
-             "local7)");
+             "\"" + facility +
+                 "\" is not a facility (known: user, local0 to "
+                 "local7)");
     }
   }
 }

@@ -341,12 +341,10 @@ void CheckLogo(Checker& ck, const Config& c) {
 }
 
 void CheckBatchFiles(Checker& ck, const Config& c) {
-  static const char* const kOwnFiles[] = {"TALVEN.SET", "TALVEN.MAN",
-                                          "TALVEN.SUB", "TALVEN.USR",
-                                          "TALVEN.LOG", "TALVEN.PIF",
-                                          "TALVEN.TOML", "TALVEN.SYS",
-                                          "LOGO.TXT",
-                                          "SETUP.EXE",  "REPORT.TXT"};
+  static const char* const kOwnFiles[] = {
+      "TALVEN.SET", "TALVEN.MAN", "TALVEN.SUB",  "TALVEN.USR",
+      "TALVEN.LOG", "TALVEN.PIF", "TALVEN.TOML", "TALVEN.SYS",
+      "LOGO.TXT",   "SETUP.EXE",  "REPORT.TXT"};
   std::set<std::string> seen;
   for (size_t i = 0; i < c.batch_files.size(); ++i) {
     const BatchFile& b = c.batch_files[i];

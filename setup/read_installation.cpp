@@ -207,8 +207,9 @@ void ReadSystemLog(const std::string& dir, Config* config,
   const std::string name = shared::kSystemLogFileName;
   if (!ReadIfPresent(platform::LinuxPath(dir + "/" + name), &bytes)) return;
   if (!shared::DecodeSystemLogSetting(bytes, &config->system_log, &why)) {
-    notes->push_back(why + "; the shell takes the default (on, facility "
-                           "user) and so does this configuration");
+    notes->push_back(why +
+                     "; the shell takes the default (on, facility "
+                     "user) and so does this configuration");
   }
 }
 

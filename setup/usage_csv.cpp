@@ -111,11 +111,21 @@ struct JsonReader {
       if (at >= text.size()) return false;
       const char e = text[at++];
       switch (e) {
-        case 'n': *out += '\n'; break;
-        case 't': *out += '\t'; break;
-        case 'r': *out += '\r'; break;
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 't':
+          *out += '\t';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
         case 'u': {
           uint32_t cp = 0;
           if (!Hex4(&cp)) return false;
@@ -129,7 +139,9 @@ struct JsonReader {
           *out += platform::Utf8(static_cast<char32_t>(cp));
           break;
         }
-        default: *out += e; break;
+        default:
+          *out += e;
+          break;
       }
     }
     return false;
@@ -263,7 +275,8 @@ std::vector<std::string> LogArchives(const std::string& dir) {
 std::string SiteUsageCsv(const std::vector<InstallationLogs>& sites) {
   std::string out = kSiteHeader;
   for (const InstallationLogs& site : sites) {
-    for (const std::string& bytes : site.logs) out += LogRows(bytes, {site.name});
+    for (const std::string& bytes : site.logs)
+      out += LogRows(bytes, {site.name});
   }
   return out;
 }
@@ -303,11 +316,16 @@ std::string JournalUsageCsv(const std::string& json_lines, int* unread) {
     SplitMoment(f["start"], &date, &start);
     SplitMoment(f["stop"], &stop_date, &stop);
     const std::string installation = object["_HOSTNAME"] + ":" + f["sysdir"];
-    const std::string key =
-        installation + "\n" + f["record"] + "\n" + f["start"] + "\n" + f["user"];
+    const std::string key = installation + "\n" + f["record"] + "\n" +
+                            f["start"] + "\n" + f["user"];
     const bool finished = f.count("stop") != 0;
     Entry e;
-    e.fields = {installation, f["user"], f["app"], date, start, stop,
+    e.fields = {installation,
+                f["user"],
+                f["app"],
+                date,
+                start,
+                stop,
                 finished ? f["minutes"] : ""};
     e.finished = finished;
     const auto known = by_key.find(key);

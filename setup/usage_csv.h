@@ -37,8 +37,8 @@ std::vector<std::string> LogArchives(const std::string& dir);
 // The logs of one installation in the order they were written: the
 // archives, then TALVEN.LOG (each as its bytes).
 struct InstallationLogs {
-  std::string name;                // what the installation column holds
-  std::vector<std::string> logs;   // bytes of each log file
+  std::string name;               // what the installation column holds
+  std::vector<std::string> logs;  // bytes of each log file
 };
 
 // "installation,user,application,date,start,stop,minutes" and one line per

@@ -78,7 +78,8 @@ bool IsClockTime(const std::string& time) {
 }
 
 std::string LinuxDirectory(const Settings& s) {
-  const std::string path = platform::LinuxPath(SystemFile(s, kSystemLogFileName));
+  const std::string path =
+      platform::LinuxPath(SystemFile(s, kSystemLogFileName));
   const size_t slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
@@ -88,7 +89,8 @@ std::string LinuxDirectory(const Settings& s) {
 std::optional<int> FacilityNumber(const std::string& name) {
   if (name == "user") return platform::kFacilityUser;
   for (int i = 0; i < kLocalFacilities; ++i) {
-    if (name == "local" + std::to_string(i)) return platform::kFacilityLocal0 + i;
+    if (name == "local" + std::to_string(i))
+      return platform::kFacilityLocal0 + i;
   }
   return std::nullopt;
 }
@@ -121,7 +123,8 @@ bool DecodeSystemLogSetting(const std::string& bytes, SystemLogSetting* setting,
     if (line.empty()) continue;
     const size_t eq = line.find('=');
     const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    const std::string value =
+        eq == std::string::npos ? "" : line.substr(eq + 1);
     if (key == "system_log" && (value == "on" || value == "off")) {
       read.enabled = value == "on";
     } else if (key == "facility" && FacilityNumber(value)) {
@@ -223,8 +226,8 @@ bool ParseLogLine(const std::string& line,
       if (i < line.size() && line[i] != ' ') return false;
     } else {
       const size_t end = line.find(' ', i);
-      value = line.substr(i, end == std::string::npos ? std::string::npos
-                                                      : end - i);
+      value = line.substr(
+          i, end == std::string::npos ? std::string::npos : end - i);
       i = end == std::string::npos ? line.size() : end;
     }
     (*fields)[key] = value;

@@ -53,9 +53,9 @@ std::string MinutesBetween(const std::string& start, const std::string& stop);
 
 // What a line tells about one usage record.
 struct UsageLogEvent {
-  LogRecord record;           // as written to TALVEN.LOG
+  LogRecord record;  // as written to TALVEN.LOG
   int record_number = 0;
-  std::string stop_date;      // ISO date of the stop; empty while unfinished
+  std::string stop_date;         // ISO date of the stop; empty while unfinished
   std::string system_directory;  // the Linux path
   std::string terminal;
 };

@@ -23,11 +23,14 @@ using testing_support::WriteFile;
 const Key kRet = Ch(13), kEscKey = Ch(27);
 
 TEST(RuvakPrintQueue, UsableQueueNames) {
-  EXPECT_EQ(ruvak::UsableQueues({"office", "bad,name", "with blank", "-d", "LPT2",
-                                 "com1", "(none)", "", std::string(41, 'q'),
-                                 std::string(40, 'q'), "tab\tname", "lab_laser@2"}),
-            (std::vector<std::string>{"office", std::string(40, 'q'), "lab_laser@2"}));
-  for (const char* pc : {"LPT1", "lpt3", "COM7", "Com9"}) EXPECT_TRUE(ruvak::IsPcPortText(pc));
+  EXPECT_EQ(
+      ruvak::UsableQueues({"office", "bad,name", "with blank", "-d", "LPT2",
+                           "com1", "(none)", "", std::string(41, 'q'),
+                           std::string(40, 'q'), "tab\tname", "lab_laser@2"}),
+      (std::vector<std::string>{"office", std::string(40, 'q'),
+                                "lab_laser@2"}));
+  for (const char* pc : {"LPT1", "lpt3", "COM7", "Com9"})
+    EXPECT_TRUE(ruvak::IsPcPortText(pc));
   for (const char* queue : {"LPT", "LPT10", "office", "(none)"}) {
     EXPECT_FALSE(ruvak::IsPcPortText(queue)) << queue;
   }
@@ -53,7 +56,8 @@ TEST(RuvakPrintQueue, QueuesFollowThePortsAndAreSaved) {
     PushKeys(c.keys);
     PushKeys({kEscKey, Ch('y')});
     f.Run(ReportStep::ConfigurePrinter);
-    EXPECT_EQ(ReadFile(f.dir.File("TALVEN.PIF")), c.saved) << c.file << c.keys.size();
+    EXPECT_EQ(ReadFile(f.dir.File("TALVEN.PIF")), c.saved)
+        << c.file << c.keys.size();
   }
   // The block of 16 + 6 + 8 + 11 columns centred on column 40: x = 20.
   RuvakFixture f;
@@ -72,7 +76,8 @@ TEST(RuvakPrintQueue, QueuesFollowThePortsAndAreSaved) {
 
 TEST(RuvakPrintQueue, ManyQueuesScrollWithinTheFrame) {
   std::vector<std::string> queues;
-  for (int i = 1; i <= 8; ++i) queues.push_back("queue-" + std::to_string(i) + "-abc");
+  for (int i = 1; i <= 8; ++i)
+    queues.push_back("queue-" + std::to_string(i) + "-abc");
   RuvakFixture f;
   platform::script::SetEquipment({640, 0, 0, 0});
   platform::script::SetPrintQueues(queues, true);
@@ -103,7 +108,8 @@ std::vector<shared::LogRecord> Records() {
 }
 
 // Runs a printer report with pif and returns the fixture's record.
-std::string PrintReport(RuvakFixture& f, const std::string& pif, const std::string& title) {
+std::string PrintReport(RuvakFixture& f, const std::string& pif,
+                        const std::string& title) {
   WriteFile(f.LogFile(), LogBytes(Records()));
   WriteFile(f.dir.File("TALVEN.PIF"), pif);
   ruvak::FillFormDefaults(f.st.request, platform::Now());
@@ -133,7 +139,8 @@ TEST(RuvakPrintQueue, AReportIsOneJobOfThePortsBytes) {
     EXPECT_EQ(jobs[0].title, title.empty() ? "Usage report" : title);
     if (!title.empty()) EXPECT_EQ(jobs[0].bytes, port_bytes);
     EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
-    EXPECT_NE(f.Row(21).find("Printing...done."), std::string::npos) << f.Row(21);
+    EXPECT_NE(f.Row(21).find("Printing...done."), std::string::npos)
+        << f.Row(21);
   }
 }
 
@@ -141,8 +148,9 @@ TEST(RuvakPrintQueue, RefusedJobOrMissingCupsGivesTheFailureLine) {
   RuvakFixture f;
   platform::script::SetPrintRefusal("The printer or class does not exist.");
   const std::string row = PrintReport(f, "office, 66 \r\n", "");
-  EXPECT_NE(row.find("Cannot print on office: The printer or class does not exist."),
-            std::string::npos)
+  EXPECT_NE(
+      row.find("Cannot print on office: The printer or class does not exist."),
+      std::string::npos)
       << row;
   EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
   EXPECT_TRUE(platform::script::PrintJobs().empty());

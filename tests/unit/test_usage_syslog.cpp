@@ -41,19 +41,21 @@ TEST(UsageSyslogTest, ValuesAreQuotedWhereNeededAndReadBack) {
     const std::string written = shared::LogValue(c.text);
     EXPECT_EQ(written, c.written) << c.text;
     std::map<std::string, std::string> fields;
-    ASSERT_TRUE(shared::ParseLogLine("k=" + written + " next=1", &fields)) << written;
+    ASSERT_TRUE(shared::ParseLogLine("k=" + written + " next=1", &fields))
+        << written;
     EXPECT_EQ(fields["k"], c.text);
     EXPECT_EQ(fields["next"], "1");
   }
   std::map<std::string, std::string> fields;
-  for (const char* bad : {"no fields here", "user=\"open", "=x", "user=\"a\"b",
-                          "User=x", ""}) {
+  for (const char* bad :
+       {"no fields here", "user=\"open", "=x", "user=\"a\"b", "User=x", ""}) {
     EXPECT_FALSE(shared::ParseLogLine(bad, &fields)) << bad;
   }
 }
 
 TEST(UsageSyslogTest, SettingFile) {
-  EXPECT_EQ(shared::EncodeSystemLogSetting({}), "system_log=on\nfacility=user\n");
+  EXPECT_EQ(shared::EncodeSystemLogSetting({}),
+            "system_log=on\nfacility=user\n");
   EXPECT_EQ(shared::EncodeSystemLogSetting({false, 23}),
             "system_log=off\nfacility=local7\n");
   const struct {
@@ -72,7 +74,8 @@ TEST(UsageSyslogTest, SettingFile) {
   for (const auto& c : cases) {
     shared::SystemLogSetting s;
     std::string why;
-    EXPECT_EQ(shared::DecodeSystemLogSetting(c.bytes, &s, &why), c.ok) << c.bytes;
+    EXPECT_EQ(shared::DecodeSystemLogSetting(c.bytes, &s, &why), c.ok)
+        << c.bytes;
     if (c.ok) {
       EXPECT_EQ(s.enabled, c.enabled) << c.bytes;
       EXPECT_EQ(s.facility, c.facility) << c.bytes;
@@ -110,10 +113,12 @@ TEST_F(UsageSyslogLogTest, StartAndFinishEachSendOneLine) {
   EXPECT_EQ(SentLogLines()[0].facility, 1);
   EXPECT_EQ(SentLogLines()[0].line,
             "user=ANDR\xc3\x89 app=\"Word Proc\" start=2026-03-07T09:05:01 "
-            "record=3" + Tail());
+            "record=3" +
+                Tail());
   EXPECT_EQ(SentLogLines()[1].line,
             "user=ANDR\xc3\x89 app=\"Word Proc\" start=2026-03-07T09:05:01 "
-            "stop=2026-03-07T10:35:31 minutes=90.50 record=3" + Tail());
+            "stop=2026-03-07T10:35:31 minutes=90.50 record=3" +
+                Tail());
 }
 
 TEST_F(UsageSyslogLogTest, SettingAndLoggingSwitchDecide) {
@@ -137,7 +142,8 @@ TEST_F(UsageSyslogLogTest, SettingAndLoggingSwitchDecide) {
     shared::WriteStartRecord(settings_, "BOB", "DOS");
     shared::CloseLastRecord(settings_);
     ASSERT_EQ(SentLogLines().size(), c.lines) << c.sys_file;
-    for (const auto& sent : SentLogLines()) EXPECT_EQ(sent.facility, c.facility);
+    for (const auto& sent : SentLogLines())
+      EXPECT_EQ(sent.facility, c.facility);
   }
 }
 
