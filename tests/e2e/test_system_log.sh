@@ -48,6 +48,8 @@ in_namespace() {
     exec "$@"' sh "$ns" "$@"
 }
 
+in_namespace true 2>/dev/null || skip "bind mounts in a private mount namespace are not permitted here"
+
 start_receiver() {
   rm -f "$ns/log" "$work/received.ready"
   python3 "$TALVEN_SOURCE_DIR/tests/e2e/syslog_receiver.py" "$ns/log" "$work/received" "$@" &
