@@ -8,6 +8,7 @@
 #include "platform/system_services.h"
 #include "ruvak/report.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -48,13 +49,6 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::string EncodePrinterInfo(const PrinterInfo& info) {
@@ -68,7 +62,7 @@ bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info) {
   size_t begin = 0;
   while (begin < comma && line[begin] == ' ') ++begin;
   const std::string port = line.substr(begin, comma - begin);
-  std::string number = TrimBlanks(line.substr(comma + 1));
+  std::string number = shared::TrimBoth(line.substr(comma + 1));
   bool negative = false;
   if (!number.empty() && (number[0] == '-' || number[0] == '+')) {
     negative = number[0] == '-';

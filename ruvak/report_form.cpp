@@ -3,6 +3,7 @@
 // and the pop-up that asks for the output file name.
 #include "ruvak/report_form.h"
 
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
 
@@ -44,7 +45,7 @@ void DrawEdited(ReportState& st, int row, int col, int width,
                 const std::string& value) {
   const shared::Colors& c = st.settings.colors;
   shared::ShowCursor(st.screen, false);
-  PrintAtIn(st, row, col, shared::Field(value, static_cast<size_t>(width)),
+  PrintAtIn(st, row, col, shared::PadRight(value, static_cast<size_t>(width)),
             c.bar_fg, c.bar_bg);
   PrintAt(st, row, col + width, " ", c.text);
   shared::Locate(st.screen, row, col + static_cast<int>(value.size()));
@@ -55,7 +56,7 @@ void DrawEdited(ReportState& st, int row, int col, int width,
 void DrawPlain(ReportState& st, int row, int col, int width,
                const std::string& value) {
   shared::ShowCursor(st.screen, false);
-  PrintAt(st, row, col, shared::Field(value, static_cast<size_t>(width)),
+  PrintAt(st, row, col, shared::PadRight(value, static_cast<size_t>(width)),
           st.settings.colors.text);
 }
 

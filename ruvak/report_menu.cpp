@@ -124,7 +124,7 @@ int RunReportProgram() {
   st.hand_over = shared::TakeHandOver();
   // Choice: the hand-over is looked at before the terminal, because the
   // banner goes to the normal screen and needs no terminal.
-  if (st.hand_over.user_name.empty()) {
+  if (st.hand_over.user.user_name.empty()) {
     std::fputs(BannerText().c_str(), stdout);
     std::fflush(stdout);
     platform::Bell();

@@ -8,6 +8,7 @@
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
 #include "ruvak/report_run.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -288,7 +289,7 @@ std::string WholeMinutes(const std::string& time) {
   if (shared::TrimRight(time).empty()) return time;
   // Choice: the seconds are dropped, so that the elapsed time is always the
   // difference of the start and stop shown beside it.
-  return shared::Field(time.substr(0, 5), 5) + ":00";
+  return shared::PadRight(time.substr(0, 5), 5) + ":00";
 }
 
 std::array<std::string, 3> BlankRepeats(std::array<std::string, 3>& previous,
@@ -321,8 +322,8 @@ std::array<std::string, 3> TimeColumns(const std::string& start_time,
     total = " N/A ";
   }
   total = WholeMinutes(total);
-  return {shared::Field(start, 5), shared::Field(stop, 5),
-          shared::Field(total, 5)};
+  return {shared::PadRight(start, 5), shared::PadRight(stop, 5),
+          shared::PadRight(total, 5)};
 }
 
 std::string FooterLine(const std::string& report_time, int page,
@@ -332,8 +333,9 @@ std::string FooterLine(const std::string& report_time, int page,
   // closing " -" and the date keep their columns.
   const size_t extra = number.size() > 2 ? number.size() - 2 : 0;
   if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  std::string line = shared::Field(report_time, 36 - extra) + "- " + number + " -";
-  return shared::Field(line, 70) + DateText10(today);
+  std::string line =
+      shared::PadRight(report_time, 36 - extra) + "- " + number + " -";
+  return shared::PadRight(line, 70) + DateText10(today);
 }
 
 ReportStep ShowRunFailure(ReportState& st, const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include "ruvak/report_run.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -24,12 +25,6 @@ std::string_view ApplicationField(std::string_view rec) {
 }
 std::string_view DateField(std::string_view rec) {
   return rec.substr(shared::kLogDateOffset, shared::kLogDateWidth);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
 }
 
 std::string_view Record(const ReportRun& run, int32_t number) {
@@ -202,7 +197,7 @@ std::string LevelSortKey(std::string_view record, int16_t key) {
 
 bool InRanges(std::string_view record, const ReportRequest& r,
               const std::string& from_key, const std::string& to_key) {
-  const std::string_view user = TrimBlanks(UserField(record));
+  const std::string user = shared::TrimRight(UserField(record));
   if (user < std::string_view(r.from_user) || user > std::string_view(r.to_user)) {
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "setup/config_toml.h"
 #include "setup/text.h"
+#include "shared/limits.h"
 
 #ifdef TALVEN_HAVE_TOMLPP
 #undef TOML_HEADER_ONLY
@@ -117,7 +118,7 @@ struct Reader {
     if (node->is_string()) {
       if (node->value<std::string>() == "all") {
         out->clear();
-        for (int n = 0; n <= 119; ++n) out->push_back(n);
+        for (int n = 0; n <= shared::kMaxAccessNumber; ++n) out->push_back(n);
         return true;
       }
     } else if (const toml::array* list = node->as_array()) {

@@ -167,12 +167,13 @@ void ChainToProgram(HubState& st, const std::string& program) {
     return;
   }
   shared::HandOver block = st.block;
-  // Choice: the name the hub gave a session started at the prompt is no
-  // user of the user file, so the shell is started to ask who is there.
-  if (program == "talven" && block.user_name == kPromptUser &&
-      block.password.empty() && block.access_number == 0 &&
-      block.pending_access_number == 0) {
-    block.user_name.clear();
+  // The report program runs only for a block that names a user; a session
+  // started at the prompt has none, and the shell is started to ask who is
+  // there, also after a round through the report program.
+  if (program == "ruvak" && block.user.user_name.empty()) {
+    block.user = PromptSession();
+  } else if (program == "talven" && block.user == PromptSession()) {
+    block.user = shared::SignedOnUser{};
   }
   shared::Present(st.screen);
   const std::string why =
@@ -309,7 +310,6 @@ int RunHub(const shared::HandOver& block, HubStart start,
       err << "talven-setup: the setup password was not given\n";
       return 1;
     }
-    st->block.user_name = kPromptUser;
   }
   DrawHub(*st);
   for (;;) {

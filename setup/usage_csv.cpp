@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "setup/text.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
 
@@ -24,13 +25,6 @@ constexpr char kSiteHeader[] =
     "installation,user,application,date,start,stop,minutes\n";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Blanks and zero bytes at the end of a field are padding.
-std::string Trim(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return text.substr(0, end);
-}
 
 std::string Row(const std::vector<std::string>& fields) {
   std::string line;
@@ -48,11 +42,12 @@ std::string LogRows(const std::string& log_bytes,
   for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
     const shared::LogRecord r =
         shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size));
-    const std::string start = Trim(r.start_time);
-    const std::string stop = Trim(r.stop_time);
+    const std::string start = shared::TrimRightBlanksAndZeros(r.start_time);
+    const std::string stop = shared::TrimRightBlanksAndZeros(r.stop_time);
     std::vector<std::string> fields = prefix;
     for (const std::string& f :
-         {ScreenText(Trim(r.user_name)), ScreenText(Trim(r.application)),
+         {ScreenText(shared::TrimRightBlanksAndZeros(r.user_name)),
+          ScreenText(shared::TrimRightBlanksAndZeros(r.application)),
           ScreenText(IsoDate(r.date)), ScreenText(start), ScreenText(stop),
           stop.empty() ? std::string() : ElapsedMinutes(start, stop)}) {
       fields.push_back(f);

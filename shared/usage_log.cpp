@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_syslog.h"
 
 namespace shared {
@@ -114,23 +115,12 @@ OpenedLog OpenLog(const Settings& s) {
 
 }  // namespace
 
-std::string Field(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string TrimRight(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
 std::string EncodeLogRecord(const LogRecord& r) {
-  return Field(r.user_name, kLogUserWidth) +
-         Field(r.application, kLogAppWidth) + Field(r.date, kLogDateWidth) +
-         Field(r.start_time, kLogStartWidth) +
-         Field(r.stop_time, kLogStopWidth);
+  return PadRight(r.user_name, kLogUserWidth) +
+         PadRight(r.application, kLogAppWidth) +
+         PadRight(r.date, kLogDateWidth) +
+         PadRight(r.start_time, kLogStartWidth) +
+         PadRight(r.stop_time, kLogStopWidth);
 }
 
 // Splits 76 bytes into the five fields at their full widths.

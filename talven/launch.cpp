@@ -2,6 +2,7 @@
 // diskette and parameter requests, the start record, the hand-over of the
 // user, the run in the entry's directory and the new start of the shell.
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
 #include "talven/shell.h"
@@ -236,8 +237,8 @@ bool PlainNameCharacters(const std::string& three) {
 // in a menu.
 ShellStep LaunchEntry(ShellState& st) {
   MenuEntry& e = st.entries[static_cast<size_t>(st.launch_index)];
-  e.directory = TrimBlanks(e.directory);
-  e.command = TrimBlanks(e.command);
+  e.directory = shared::TrimRight(e.directory);
+  e.command = shared::TrimRight(e.command);
   if (e.command.empty()) return NotAvailable(st);
   const CommandRequest request = ParseCommand(e.command);
   if (!request.drive_ok) {
@@ -286,10 +287,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.launch_drive = drive;
   block.launch_directory = directory;
   block.launch_command = line;
-  block.user_name = st.user.user_name;
-  block.password = st.user.password;
-  block.access_number = st.user.access_number;
-  block.pending_access_number = st.user.pending_access_number;
+  block.user = st.user;
   shared::WriteStartRecord(set, st.user.user_name, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 

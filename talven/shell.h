@@ -54,13 +54,6 @@ struct MenuEntry {
   int column = 0;
 };
 
-struct SignedOnUser {
-  std::string user_name;
-  std::string password;
-  int16_t access_number = 0;
-  int16_t pending_access_number = 0;
-};
-
 struct MenuState {
   int last_index = -1;
   bool empty = true;
@@ -113,7 +106,7 @@ struct ShellState {
   shared::KeyStream key_stream;
   shared::HandOver hand_over;
   shared::FunctionKeys function_keys;
-  SignedOnUser user;
+  shared::SignedOnUser user;
   MenuState menu;
   ClockState clock;
   MouseState mouse;
@@ -227,7 +220,6 @@ void ClearTitlePane(ShellState& st);
 void RestoreCaption(ShellState& st);
 // A key read for a polling loop (sleeps briefly in the terminal read).
 Key PollShellKey(ShellState& st);
-std::string TrimBlanks(const std::string& text);
 std::string SystemPath(const ShellState& st, const std::string& name);
 // A menu file read record by record through a buffer of 26 records.
 struct RecordFile {

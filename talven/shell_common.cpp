@@ -42,12 +42,6 @@ Key PollShellKey(ShellState& st) {
   return shared::PollKey(st.screen, st.function_keys);
 }
 
-// Text without its trailing blanks.
-std::string TrimBlanks(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // The Linux path of a file in the system directory.
 std::string SystemPath(const ShellState& st, const std::string& name) {
   return platform::LinuxPath(shared::SystemFile(st.settings, name));

@@ -24,17 +24,15 @@ using ruvak_test::Ext;
 using ruvak_test::PushKeys;
 using ruvak_test::RuvakFixture;
 using ruvak_test::Use;
-using testing_support::TempDir;
 
 // ---- Menu shell ----
 // Colours of the shell's fixture: title 1E, text 1F, frame 1B, bar 30.
 
-class GoldenShell : public ::testing::Test {
+class GoldenShell : public shell_test::ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
+    ShellTest::SetUp();
     script::SetNow({2026, 9, 30, 13, 5, 9});
-    inst = shell_test::Standard(dir);
   }
   shell_test::Run RunWith(const shell_test::Installation& installation) {
     shell_test::Write(dir, installation);
@@ -64,8 +62,6 @@ class GoldenShell : public ::testing::Test {
     }
     return main;
   }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 // Checked: row 5 is 204, 34x205, 203, 43x205, 185 and row 23 is 201,

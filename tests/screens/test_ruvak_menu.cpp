@@ -9,17 +9,6 @@
 namespace ruvak_test {
 namespace {
 
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kF1;
-using platform::scan::kF5;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-
 // The row the bar stands on (bar colours at column 31), or 0.
 int BarRow(const RuvakFixture& f) {
   for (int row : {12, 14, 16}) {
@@ -55,10 +44,10 @@ TEST(RuvakStart, EscHandsTheBlockOnToSetup) {
   block.launch_command = "EDIT";
   block.system_drive = "C";
   block.system_directory = dir.SystemDirectory();
-  block.user_name = "MARY";
-  block.password = "secret";
-  block.access_number = 7;
-  block.pending_access_number = -3;
+  block.user.user_name = "MARY";
+  block.user.password = "secret";
+  block.user.access_number = 7;
+  block.user.pending_access_number = -3;
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
   platform::script::PushChar(27);
   EXPECT_THROW(ruvak::RunReportProgram(), platform::script::ProgramEnd);
