@@ -223,7 +223,7 @@ std::string FirstLine(const std::string& text, const std::string& command) {
 
 std::string NotRun(const std::string& command, const Outcome& o) {
   if (o.why == std::strerror(ENOENT)) {
-    return command + " is not installed (the CUPS client commands are missing)";
+    return command + " is not installed (no CUPS client)";
   }
   return "cannot run " + command + ": " + o.why;
 }

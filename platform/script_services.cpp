@@ -32,7 +32,7 @@ std::string TerminalName() { return "/dev/pts/7"; }
 bool PrintQueues(std::vector<std::string>* queues, std::string* error) {
   if (!Services().cups_present) {
     queues->clear();
-    *error = "lpstat is not installed (the CUPS client commands are missing)";
+    *error = "lpstat is not installed (no CUPS client)";
     return false;
   }
   *queues = Services().queues;
