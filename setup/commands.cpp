@@ -16,6 +16,7 @@
 #include "setup/install.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
@@ -90,10 +91,12 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
     const bool batch = name.size() > 4 &&
                        (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                         name.compare(name.size() - 4, 4, ".bat") == 0);
+    const bool system_log = name == shared::kSystemLogFileName;
     report.warnings.push_back(
         path + " can be written by other users, who could " +
-        (batch ? "run their commands as the users of the menu shell"
-               : "change the menus, the users or the passwords") +
+        (batch        ? "run their commands as the users of the menu shell"
+         : system_log ? "keep the usage records out of the system log"
+                      : "change the menus, the users or the passwords") +
         " (chmod o-w " + path + ")");
   }
 }
