@@ -15,11 +15,11 @@ case $what in
     exit 2
     ;;
 esac
-# Where the headers are looked for (a test points it elsewhere).
-include=${TALVEN_DEPS_INCLUDE:-/usr/include}
+# The root of the file checks (a test points it elsewhere).
+root=${TALVEN_DEPS_ROOT:-}
 
 # PACKAGE CHECK: "cmd:NAME" is a command on PATH, "h:PATH" a header under
-# $include (alternatives separated by "|").
+# /usr/include, "f:PATH" a file (alternatives separated by "|").
 build_needs=(
   "cmake cmd:cmake"
   "g++ cmd:g++"
@@ -35,6 +35,9 @@ test_needs=(
   "mandoc cmd:mandoc"
   "groff cmd:groff"
   "dpkg-dev cmd:dpkg-shlibdeps"
+  "python3 cmd:python3"
+  "cups f:/usr/sbin/cupsd"
+  "cups-client cmd:lp"
 )
 
 satisfied() {
@@ -43,7 +46,8 @@ satisfied() {
   for alt in "${alts[@]}"; do
     case $check in
       cmd:*) command -v "$alt" >/dev/null 2>&1 && return 0 ;;
-      h:*) [ -e "$include/$alt" ] && return 0 ;;
+      h:*) [ -e "$root/usr/include/$alt" ] && return 0 ;;
+      f:*) [ -e "$root$alt" ] && return 0 ;;
     esac
   done
   return 1

@@ -3,7 +3,10 @@
 // create the demonstration, and without arguments the setup hub.
 #include "setup/commands.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -14,6 +17,7 @@
 #include "setup/install.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
@@ -23,14 +27,16 @@ namespace fs = std::filesystem;
 const char kUsage[] =
     "usage: talven-setup build CONFIG DIR\n"
     "       talven-setup dump DIR [--show-passwords]\n"
-    "       talven-setup log DIR --csv\n"
+    "       talven-setup log --csv DIR...\n"
+    "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
-    "  log    prints DIR's usage log as comma-separated values\n"
+    "  log    prints the usage records of DIR (archives included), of\n"
+    "         several installations, or of the system log, as CSV\n"
     "  init   creates the demonstration installation in DIR (created when\n"
     "         missing); an existing one is replaced only with --force\n"
     "See talven-setup(1) and talven.toml(5).\n";
@@ -88,10 +94,12 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
     const bool batch = name.size() > 4 &&
                        (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                         name.compare(name.size() - 4, 4, ".bat") == 0);
+    const bool system_log = name == shared::kSystemLogFileName;
     report.warnings.push_back(
         path + " can be written by other users, who could " +
-        (batch ? "run their commands as the users of the menu shell"
-               : "change the menus, the users or the passwords") +
+        (batch        ? "run their commands as the users of the menu shell"
+         : system_log ? "keep the usage records out of the system log"
+                      : "change the menus, the users or the passwords") +
         " (chmod o-w " + path + ")");
   }
 }
@@ -126,21 +134,71 @@ int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-// Log: the usage records as CSV.
+// The logs of the installation in dir, archives first; false with a
+// reason when it has none that can be read.
+bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
+                          std::string* error) {
+  site->name = dir;
+  site->logs.clear();
+  for (const std::string& path : LogArchives(platform::LinuxPath(dir))) {
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes, error)) return false;
+    site->logs.push_back(bytes);
+  }
+  const std::string path = platform::LinuxPath(dir + "/TALVEN.LOG");
+  std::string bytes;
+  if (!platform::PathExists(path) && !site->logs.empty()) return true;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  site->logs.push_back(bytes);
+  return true;
+}
+
+// Log: the usage records as CSV, of one or more installations or of the
+// system log's export on standard input.
 int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& dirs = line.operands;
+  const bool journal = HasOption(line, "--journal");
   // Choice: the format is always named, so that others can follow.
   if (!HasOption(line, "--csv")) {
     return WrongUse(err, "log: name the format of the output (--csv)");
   }
-  const std::string path =
-      platform::LinuxPath(AbsoluteLexical(line.operands[0]) + "/TALVEN.LOG");
-  std::string bytes, error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    err << "talven-setup: " << error << "\n";
-    return 1;
+  if (journal && !dirs.empty()) {
+    return WrongUse(err, "log: --journal reads standard input; \"" +
+                             dirs.front() + "\" is one DIR too many");
   }
-  out << UsageLogCsv(bytes);
-  return 0;
+  if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
+  if (journal) {
+    const std::string text((std::istreambuf_iterator<char>(std::cin)),
+                           std::istreambuf_iterator<char>());
+    int unread = 0;
+    out << JournalUsageCsv(text, &unread);
+    if (unread > 0) {
+      err << "talven-setup: " << unread
+          << " input lines were not journalctl JSON and were passed over\n";
+    }
+    return 0;
+  }
+  std::vector<InstallationLogs> sites;
+  int status = 0;
+  for (const std::string& d : dirs) {
+    InstallationLogs site;
+    std::string error;
+    if (!ReadInstallationLogs(AbsoluteLexical(d), &site, &error)) {
+      err << "talven-setup: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    sites.push_back(site);
+  }
+  // Choice: one installation keeps the columns it always had; several get
+  // the installation column in front. An installation that cannot be read
+  // is named, left out, and makes the status 1.
+  if (dirs.size() == 1) {
+    if (status == 0) out << InstallationUsageCsv(sites.front().logs);
+    return status;
+  }
+  out << SiteUsageCsv(sites);
+  return status;
 }
 
 int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -164,10 +222,10 @@ int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 // The commands: a new one, or a new option of one, is a line here.
 const CommandSpec kCommands[] = {
-    {"build", {"CONFIG", "DIR"}, {}, RunBuild},
-    {"dump", {"DIR"}, {"--show-passwords"}, RunDump},
-    {"log", {"DIR"}, {"--csv"}, RunLog},
-    {"init", {"DIR"}, {"--force"}, RunInit},
+    {"build", {"CONFIG", "DIR"}, 2, false, {}, RunBuild},
+    {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
+    {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
+    {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
 };
 
 bool IsHelp(const std::string& arg) {
@@ -197,17 +255,20 @@ bool ParseCommandLine(const CommandSpec& spec,
       line->options.push_back(a);
       continue;
     }
-    if (line->operands.size() == spec.operands.size()) {
+    if (line->operands.size() >= spec.operands.size() && !spec.repeat_last) {
       *error = command + "unexpected argument \"" + a + "\"";
       return false;
     }
     if (a.empty()) {
-      *error = command + spec.operands[line->operands.size()] + " is empty";
+      *error = command +
+               spec.operands[std::min(line->operands.size(),
+                                      spec.operands.size() - 1)] +
+               " is empty";
       return false;
     }
     line->operands.push_back(a);
   }
-  if (line->operands.size() < spec.operands.size()) {
+  if (line->operands.size() < spec.required) {
     *error = command + "missing " + spec.operands[line->operands.size()];
     return false;
   }

@@ -35,18 +35,21 @@ struct CommandLine {
   std::vector<std::string> options;
 };
 
-// One command of talven-setup: the names of its operands (all required, in
-// order, used in messages) and the options it takes.
+// One command of talven-setup: the names of its operands in order (used in
+// messages), how many of them are required, whether the last may repeat,
+// and the options it takes.
 struct CommandSpec {
   const char* name;
   std::vector<std::string> operands;
+  size_t required;
+  bool repeat_last;
   std::vector<std::string> options;
   int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
 
 // Sorts args into operands and options by spec. False with a one-line reason
 // naming the wrong argument: an unknown option, an operand too many, a
-// missing or empty one. "--" makes all that follow operands.
+// missing required or an empty one. "--" makes all that follow operands.
 bool ParseCommandLine(const CommandSpec& spec,
                       const std::vector<std::string>& args, CommandLine* line,
                       std::string* error);

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "shared/dos.h"
 #include "shared/trim.h"
+#include "shared/usage_syslog.h"
 
 namespace shared {
 namespace {
@@ -197,14 +198,17 @@ std::optional<std::string> CloseLastRecord(const Settings& s) {
 
   LogRecord last = ReadRecord(log, n);
   std::optional<std::string> dos_user;
+  bool finished = false;
   if (last.user_name != std::string(kLogUserWidth, ' ') &&
       last.stop_time == std::string(kLogStopWidth, ' ')) {
     last.stop_time = TimeText(platform::Now());
+    finished = true;
     if (TrimRight(last.application) == "DOS") {
       dos_user = TrimRight(last.user_name);
     }
   }
   WriteRecord(log, n, last);
+  if (finished) SendUsageRecord(s, last, n);
   return dos_user;
 }
 
@@ -235,6 +239,7 @@ void WriteStartRecord(const Settings& s, const std::string& user,
   new_header.date = header.date;
   new_header.start_time = " " + std::to_string(n);
   WriteRecord(log, 1, new_header);
+  SendUsageRecord(s, record, n);
 }
 
 // Blanks the header's user name.

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 # Commands the script itself uses, and those of the build (the test tools
 # are left out, so they count as missing).
 mkdir -p "$work/bin" "$work/stub"
-for c in bash id cut cp chmod mkdir touch cmake g++ pkg-config; do
+for c in bash id cut cp chmod mkdir touch dirname cmake g++ pkg-config; do
   p=$(command -v "$c") || { echo "SKIP: $c is not installed"; exit 0; }
   ln -s "$p" "$work/bin/$c"
 done
@@ -21,19 +21,20 @@ cat >"$work/stub/apt-get" <<STUB
 #!$work/bin/bash
 echo "apt-get \$*" >>"$work/calls"
 [ "\$1" = install ] || exit 0
+file() { mkdir -p "$work/root/\$(dirname "\$1")"; touch "$work/root/\$1"; }
+cmd() { printf '#!/bin/true\\n' >"$work/stub/\$1"; chmod +x "$work/stub/\$1"; }
 for p in "\$@"; do
   case \$p in
-    libtomlplusplus-dev) mkdir -p "$work/inc/toml++"; touch "$work/inc/toml++/toml.h" ;;
-    libgtest-dev) mkdir -p "$work/inc/gtest"; touch "$work/inc/gtest/gtest.h" ;;
-    ninja-build) printf '#!/bin/true\n' >"$work/stub/ninja"; chmod +x "$work/stub/ninja" ;;
-    tmux | mandoc | groff) printf '#!/bin/true\n' >"$work/stub/\$p" ;;
-    dpkg-dev) printf '#!/bin/true\n' >"$work/stub/dpkg-shlibdeps" ;;
+    libtomlplusplus-dev) file usr/include/toml++/toml.h ;;
+    libgtest-dev) file usr/include/gtest/gtest.h ;;
+    cups) file usr/sbin/cupsd ;;
+    tmux | mandoc | groff | python3) cmd "\$p" ;;
+    ninja-build) cmd ninja ;;
+    cups-client) cmd lp ;;
+    dpkg-dev) cmd dpkg-shlibdeps ;;
     clang) cp "$work/clang++" "$work/stub/clang++" ;;
-    libclang-rt-19-dev) mkdir -p "$work/rt/lib/linux"; touch "$work/rt/lib/linux/libclang_rt.fuzzer-x86_64.a" ;;
+    libclang-rt-19-dev) touch "$work/rt/lib/linux/libclang_rt.fuzzer-x86_64.a" ;;
   esac
-  [ -e "$work/stub/\$p" ] && chmod +x "$work/stub/\$p"
-  [ -e "$work/stub/dpkg-shlibdeps" ] && chmod +x "$work/stub/dpkg-shlibdeps"
-  [ -e "$work/stub/clang++" ] && chmod +x "$work/stub/clang++"
 done
 exit 0
 STUB
@@ -47,18 +48,19 @@ case \$1 in
 esac
 STUB
 chmod +x "$work/clang++"
+mkdir -p "$work/rt/lib/linux"
 chmod +x "$work/stub/apt-get" "$work/stub/sudo"
 
 # WHAT: the installs expected on the first run.
 for case in "build:install -y -qq libtomlplusplus-dev" \
-            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev
+            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client
 install -y -qq libclang-rt-19-dev"; do
   what=${case%%:*}
   want=${case#*:}
-  rm -rf "$work/inc" "$work/rt" "$work/calls" "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++}
-  mkdir -p "$work/inc/ncursesw" && touch "$work/inc/ncursesw/curses.h"
+  rm -rf "$work/root" "$work/calls" "$work/rt/lib/linux/"* "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++,python3,lp}
+  mkdir -p "$work/root/usr/include/ncursesw" && touch "$work/root/usr/include/ncursesw/curses.h"
   run() {
-    PATH="$work/stub:$work/bin" TALVEN_DEPS_INCLUDE="$work/inc" \
+    PATH="$work/stub:$work/bin" TALVEN_DEPS_ROOT="$work/root" \
       bash "$src/scripts/ensure_deps.sh" "$what" >/dev/null 2>"$work/err"
   }
   run || fail "$what: first run failed: $(cat "$work/err")"
@@ -73,9 +75,9 @@ done
 
 # A non-root user without sudo is told what to install, and nothing runs.
 if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
-  rm -rf "$work/inc" "$work/calls" "$work/stub/sudo"
+  rm -rf "$work/root" "$work/calls" "$work/stub/sudo"
   chmod 755 "$work"
-  out=$(PATH="$work/stub:$work/bin" TALVEN_DEPS_INCLUDE="$work/inc" \
+  out=$(PATH="$work/stub:$work/bin" TALVEN_DEPS_ROOT="$work/root" \
         "$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups \
         bash "$src/scripts/ensure_deps.sh" build 2>&1) && fail "non-root: succeeded"
   case $out in

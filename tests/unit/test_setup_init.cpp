@@ -128,6 +128,10 @@ TEST(SetupInitTest, RefusalsAndUsage) {
        2,
        "dump: unknown option \"--show-password\""},
       {{"log", "a"}, 2, "log: name the format of the output (--csv)"},
+      {{"log", "--csv"}, 2, "log: missing DIR"},
+      {{"log", "--csv", "--journal", "a"},
+       2,
+       "log: --journal reads standard input; \"a\" is one DIR too many"},
       {{"init", "/" + std::string(51, 'x')}, 1, "too long"},
       {{"init", dir.File("back\\slash")}, 1, "backslash"},
   };
