@@ -26,6 +26,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libtomlplusplus3")
 endif()
+# Reports to a print queue run lp; the demonstration's viewer runs less.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "less")
 # A package of statically linked programs is refused.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/packaging_check.cmake)
 set(CPACK_TALVEN_SYSTEM_LIBS ${TALVEN_SYSTEM_LIBS})

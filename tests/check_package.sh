@@ -43,6 +43,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libncursesw6; do
   case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = cups-client ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 x=$(mktemp -d "${TMPDIR:-/tmp}/talven-deb.XXXXXX")
 trap 'rm -rf "$x"' EXIT
 dpkg-deb -x "$deb" "$x"
