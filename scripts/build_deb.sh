@@ -10,6 +10,6 @@ generator=()
 command -v ninja >/dev/null && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DTALVEN_SYSTEM_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build "$build" -j "${TALVEN_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 (cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
 ls "$build"/*.deb

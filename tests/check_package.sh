@@ -11,7 +11,8 @@ for c in cpack dpkg-deb readelf; do
 done
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
-deb=$("$src/scripts/build_deb.sh" "$out" 2>"$out.log" | tail -n 1) ||
+# A few jobs, since the other tests run meanwhile.
+deb=$(TALVEN_BUILD_JOBS=4 "$src/scripts/build_deb.sh" "$out" 2>"$out.log" | tail -n 1) ||
   { cat "$out.log" >&2; echo "FAIL: the package was not built" >&2; exit 1; }
 [ -f "$deb" ] || { echo "FAIL: no package at '$deb'" >&2; exit 1; }
 
