@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "platform/system_services.h"
 #include "ruvak/report.h"
 #include "shared/dos.h"
 #include "shared/trim.h"
@@ -142,6 +143,46 @@ int PortBlockColumn(int choice_count) {
   return x < 1 ? 1 : x;
 }
 
+bool IsPcPortText(const std::string& port) {
+  if (port.size() != 4 || port[3] < '0' || port[3] > '9') return false;
+  std::string stem = port.substr(0, 3);
+  for (char& c : stem)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return stem == "LPT" || stem == "COM";
+}
+
+std::vector<std::string> UsableQueues(const std::vector<std::string>& queues) {
+  std::vector<std::string> usable;
+  for (const std::string& q : queues) {
+    bool ok = !q.empty() && q.size() <= kMaxQueueName && q[0] != '-' &&
+              !IsPcPortText(q) && q != kNoPort;
+    for (unsigned char c : q) ok = ok && c > ' ' && c != ',' && c != 0x7F;
+    if (ok) usable.push_back(q);
+  }
+  return usable;
+}
+
+std::vector<std::string> PrinterChoices(const platform::Equipment& e) {
+  std::vector<std::string> choices = PortChoices(e);
+  std::vector<std::string> queues;
+  std::string why;
+  // Choice: a machine without CUPS, or whose CUPS does not answer, offers
+  // its PC ports alone, as before; printing to a queue names the reason.
+  if (platform::PrintQueues(&queues, &why)) {
+    for (const std::string& q : UsableQueues(queues)) choices.push_back(q);
+  }
+  return choices;
+}
+
+int ChoiceBlockColumn(const std::vector<std::string>& choices, int pc_ports) {
+  const int count = static_cast<int>(choices.size());
+  if (count == pc_ports) return PortBlockColumn(count);
+  int width = 16;
+  for (const std::string& c : choices) width += static_cast<int>(c.size()) + 2;
+  const int x = 40 - shared::RoundHalfEven(width / 2.0);
+  return x < 2 ? 2 : x;
+}
+
 // The configuration screen: port field, lines field and the save question.
 ReportStep ConfigurePrinter(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
@@ -169,8 +210,10 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
 
-  const std::vector<std::string> choices = PortChoices(shared::GetEquipment());
+  const platform::Equipment equipment = shared::GetEquipment();
+  const std::vector<std::string> choices = PrinterChoices(equipment);
   const int count = static_cast<int>(choices.size());
+  const int pc_ports = static_cast<int>(PortChoices(equipment).size());
   int current = 0;  // 0-based; meaningless when count is 0
   for (int i = 0; i < count && info.port != kNoPort; ++i) {
     if (choices[i] == info.port) {
@@ -179,15 +222,35 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
   int lines = info.lines_per_page;
-  const int x = PortBlockColumn(count);
+  const int x = ChoiceBlockColumn(choices, pc_ports);
   PutText(st, kPortRow, x + 2, c.title, "Printer port:");
   PutText(st, kLinesRow, x, c.title, "Lines per page:");
   PutText(st, kLinesRow, x + 16, c.text, RightAligned(lines, 3));
   if (!problem.empty()) ShowMessageRow(st, kMessageRow, problem);
 
+  // Choice: when the queues do not fit on the row, the row shows the
+  // choices from the first one that lets the current one be seen.
+  int first_shown = 0;
   auto draw_ports = [&](int current_fg) {
     int col = x + 16;
-    for (int i = 0; i < count; ++i) {
+    const int last_col = shared::kCols - 1;
+    auto width = [&](int from, int to) {
+      int w = 0;
+      for (int i = from; i <= to; ++i)
+        w += static_cast<int>(choices[i].size()) + 2;
+      return w;
+    };
+    if (width(0, count - 1) > last_col - col + 1) {
+      if (current < first_shown) first_shown = current;
+      while (first_shown < current &&
+             width(first_shown, current) > last_col - col + 1) {
+        ++first_shown;
+      }
+      PutText(st, kPortRow, col, c.text,
+              std::string(static_cast<size_t>(last_col - col + 1), ' '));
+    }
+    for (int i = first_shown; i < count; ++i) {
+      if (col + static_cast<int>(choices[i].size()) + 1 > last_col) break;
       const std::string text = " " + choices[i] + " ";
       if (i == current) {
         PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);

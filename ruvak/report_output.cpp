@@ -3,6 +3,8 @@
 // page headers, blanked repeats, elapsed times and footers.
 #include <algorithm>
 
+#include "platform/cp437.h"
+#include "platform/system_services.h"
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
 #include "ruvak/report_run.h"
@@ -35,12 +37,19 @@ bool ToFile(const ReportOutput& out) {
   return out.destination != kOutputScreen;
 }
 
+bool ToQueue(const ReportOutput& out) { return !out.queue.empty(); }
+
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' '; });
 }
 
 // Sends the bytes gathered so far to the file; the first failure is kept.
 void Flush(ReportOutput& out) {
+  if (ToQueue(out)) {
+    out.job += out.pending;
+    out.pending.clear();
+    return;
+  }
   if (out.pending.empty() || !out.file) return;
   if (out.error.empty()) {
     std::string why;
@@ -178,11 +187,29 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
 }
 
 // An aborted report: what was written stays, the channel and log close.
+// Choice: a report to a print queue that is aborted is never handed to
+// the queue, so nothing of it is printed.
 ReportStep EndAborted(ReportOutput& out, ReportRun& run) {
   Flush(out);
   out.file.reset();
   run.log.reset();
   return ReportStep::ShowReportMenu;
+}
+
+// Hands the gathered report to its print queue as one job, titled with
+// the report's title; a refusal becomes the output's error.
+void SubmitJob(const ReportState& st, ReportOutput& out) {
+  std::string title;
+  for (const char c : st.request.report_title) {
+    const auto b = static_cast<uint8_t>(c);
+    title += b >= 32 && b < 127 ? std::string(1, c) : platform::Cp437ToUtf8(b);
+  }
+  std::string why;
+  if (!platform::SubmitPrintJob(
+          out.queue, title.empty() ? "Usage report" : title, out.job, &why)) {
+    out.error = why;
+  }
+  out.job.clear();
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -248,10 +275,14 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
     *error = "No printer port is configured (see Printer Configuration)";
     return false;
   }
-  out.file = platform::OpenPort(info.port, &why);
-  if (!out.file) {
-    *error = "Cannot open printer port " + info.port + ": " + why;
-    return false;
+  if (IsPcPortText(info.port)) {
+    out.file = platform::OpenPort(info.port, &why);
+    if (!out.file) {
+      *error = "Cannot open printer port " + info.port + ": " + why;
+      return false;
+    }
+  } else {
+    out.queue = info.port;
   }
   out.margin = kPrinterMargin;
   out.rows_per_page =
@@ -361,9 +392,10 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
     }
     PageFooter(out);
     Flush(out);
-    const bool regular = out.file->IsRegular();
+    const bool regular = out.file && out.file->IsRegular();
     out.file.reset();
     run.log.reset();
+    if (ToQueue(out)) SubmitJob(st, out);
     if (!out.error.empty()) {
       // Choice: a report file that could not be written whole is removed,
       // so that no part of a report passes for all of it.
@@ -371,6 +403,10 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
       if (out.destination == kOutputDisk && regular &&
           platform::RemoveFile(out.path, nullptr)) {
         removed = "; file removed";
+      }
+      if (ToQueue(out)) {
+        return ShowRunFailure(
+            st, "Cannot print on " + out.queue + ": " + out.error);
       }
       return ShowRunFailure(
           st, "The report could not be written: " + out.error + removed);

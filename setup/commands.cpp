@@ -3,7 +3,10 @@
 // create the demonstration, and without arguments the setup hub.
 #include "setup/commands.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -14,6 +17,7 @@
 #include "setup/install.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
@@ -23,14 +27,18 @@ namespace fs = std::filesystem;
 const char kUsage[] =
     "usage: talven-setup build CONFIG DIR\n"
     "       talven-setup dump DIR [--show-passwords]\n"
-    "       talven-setup log DIR --csv\n"
+    "       talven-setup log --csv DIR...\n"
+    "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
+    "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
-    "  log    prints DIR's usage log as comma-separated values\n"
-    "  init   creates the demonstration installation in DIR\n"
+    "  log    prints the usage records of DIR (archives included), of\n"
+    "         several installations, or of the system log, as CSV\n"
+    "  init   creates the demonstration installation in DIR (created when\n"
+    "         missing); an existing one is replaced only with --force\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
@@ -86,24 +94,20 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
     const bool batch = name.size() > 4 &&
                        (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                         name.compare(name.size() - 4, 4, ".bat") == 0);
+    const bool system_log = name == shared::kSystemLogFileName;
     report.warnings.push_back(
         path + " can be written by other users, who could " +
-        (batch ? "run their commands as the users of the menu shell"
-               : "change the menus, the users or the passwords") +
+        (batch        ? "run their commands as the users of the menu shell"
+         : system_log ? "keep the usage records out of the system log"
+                      : "change the menus, the users or the passwords") +
         " (chmod o-w " + path + ")");
   }
 }
 
 // Dump: the configuration that rebuilds dir.
-int RunDump(const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-  std::string dir_arg;
-  bool show = false;
-  if (!ParseDirAndFlag(args, "--show-passwords", &dir_arg, &show)) {
-    err << kUsage;
-    return 2;
-  }
-  const std::string dir = AbsoluteLexical(dir_arg);
+int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const bool show = HasOption(line, "--show-passwords");
+  const std::string dir = AbsoluteLexical(line.operands[0]);
   Config config;
   std::vector<std::string> notes;
   std::string error;
@@ -130,35 +134,75 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-// Log: the usage records as CSV.
-int RunLog(const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
-  std::string dir_arg;
-  bool csv = false;
-  // Choice: the format is always named, so that others can follow.
-  if (!ParseDirAndFlag(args, "--csv", &dir_arg, &csv) || !csv) {
-    err << kUsage;
-    return 2;
+// The logs of the installation in dir, archives first; false with a
+// reason when it has none that can be read.
+bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
+                          std::string* error) {
+  site->name = dir;
+  site->logs.clear();
+  for (const std::string& path : LogArchives(platform::LinuxPath(dir))) {
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes, error)) return false;
+    site->logs.push_back(bytes);
   }
-  const std::string path =
-      platform::LinuxPath(AbsoluteLexical(dir_arg) + "/TALVEN.LOG");
-  std::string bytes, error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    err << "talven-setup: " << error << "\n";
-    return 1;
-  }
-  out << UsageLogCsv(bytes);
-  return 0;
+  const std::string path = platform::LinuxPath(dir + "/TALVEN.LOG");
+  std::string bytes;
+  if (!platform::PathExists(path) && !site->logs.empty()) return true;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  site->logs.push_back(bytes);
+  return true;
 }
 
-int RunBuild(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
-      args[1].empty() || args[1][0] == '-') {
-    err << kUsage;
-    return 2;
+// Log: the usage records as CSV, of one or more installations or of the
+// system log's export on standard input.
+int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& dirs = line.operands;
+  const bool journal = HasOption(line, "--journal");
+  // Choice: the format is always named, so that others can follow.
+  if (!HasOption(line, "--csv")) {
+    return WrongUse(err, "log: name the format of the output (--csv)");
   }
-  const BuildReport report = BuildFromFile(args[0], args[1]);
+  if (journal && !dirs.empty()) {
+    return WrongUse(err, "log: --journal reads standard input; \"" +
+                             dirs.front() + "\" is one DIR too many");
+  }
+  if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
+  if (journal) {
+    const std::string text((std::istreambuf_iterator<char>(std::cin)),
+                           std::istreambuf_iterator<char>());
+    int unread = 0;
+    out << JournalUsageCsv(text, &unread);
+    if (unread > 0) {
+      err << "talven-setup: " << unread
+          << " input lines were not journalctl JSON and were passed over\n";
+    }
+    return 0;
+  }
+  std::vector<InstallationLogs> sites;
+  int status = 0;
+  for (const std::string& d : dirs) {
+    InstallationLogs site;
+    std::string error;
+    if (!ReadInstallationLogs(AbsoluteLexical(d), &site, &error)) {
+      err << "talven-setup: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    sites.push_back(site);
+  }
+  // Choice: one installation keeps the columns it always had; several get
+  // the installation column in front. An installation that cannot be read
+  // is named, left out, and makes the status 1.
+  if (dirs.size() == 1) {
+    if (status == 0) out << InstallationUsageCsv(sites.front().logs);
+    return status;
+  }
+  out << SiteUsageCsv(sites);
+  return status;
+}
+
+int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const BuildReport report = BuildFromFile(line.operands[0], line.operands[1]);
   for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
@@ -176,23 +220,71 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
+// The commands: a new one, or a new option of one, is a line here.
+const CommandSpec kCommands[] = {
+    {"build", {"CONFIG", "DIR"}, 2, false, {}, RunBuild},
+    {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
+    {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
+    {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
+};
+
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "help";
+}
+
 }  // namespace
 
-bool ParseDirAndFlag(const std::vector<std::string>& args,
-                     const std::string& flag, std::string* dir,
-                     bool* flag_set) {
-  dir->clear();
-  *flag_set = false;
+bool ParseCommandLine(const CommandSpec& spec,
+                      const std::vector<std::string>& args, CommandLine* line,
+                      std::string* error) {
+  *line = CommandLine{};
+  const std::string command = std::string(spec.name) + ": ";
+  bool only_operands = false;
   for (const std::string& a : args) {
-    if (a == flag) {
-      *flag_set = true;
-    } else if (dir->empty() && !a.empty() && a[0] != '-') {
-      *dir = a;
-    } else {
+    if (!only_operands && a == "--") {
+      only_operands = true;
+      continue;
+    }
+    if (!only_operands && a.size() > 1 && a[0] == '-') {
+      bool known = false;
+      for (const std::string& o : spec.options) known = known || a == o;
+      if (!known) {
+        *error = command + "unknown option \"" + a + "\"";
+        return false;
+      }
+      line->options.push_back(a);
+      continue;
+    }
+    if (line->operands.size() >= spec.operands.size() && !spec.repeat_last) {
+      *error = command + "unexpected argument \"" + a + "\"";
       return false;
     }
+    if (a.empty()) {
+      *error = command +
+               spec.operands[std::min(line->operands.size(),
+                                      spec.operands.size() - 1)] +
+               " is empty";
+      return false;
+    }
+    line->operands.push_back(a);
   }
-  return !dir->empty();
+  if (line->operands.size() < spec.required) {
+    *error = command + "missing " + spec.operands[line->operands.size()];
+    return false;
+  }
+  return true;
+}
+
+bool HasOption(const CommandLine& line, const std::string& option) {
+  for (const std::string& o : line.options) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+int WrongUse(std::ostream& err, const std::string& what) {
+  err << "talven-setup: " << what << "; see talven-setup --help\n";
+  return 2;
 }
 
 std::string AbsoluteLexical(const std::string& path) {
@@ -324,21 +416,40 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
       return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
                     ProgramDirectory(), err);
     }
-    err << kUsage;
-    return 2;
+    return WrongUse(err,
+                    "no command given, and no TALVEN.SET here for the "
+                    "setup hub");
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "build") return RunBuild(rest, out, err);
-  if (command == "dump") return RunDump(rest, out, err);
-  if (command == "log") return RunLog(rest, out, err);
-  if (command == "init") return RunInit(rest, out, err);
-  if (command == "help" || command == "--help" || command == "-h") {
+  if (IsHelp(command)) {
     out << kUsage;
     return 0;
   }
-  err << kUsage;
-  return 2;
+  if (command == "--version") {
+    out << "talven-setup " << TALVEN_VERSION << "\n";
+    return 0;
+  }
+  for (const CommandSpec& spec : kCommands) {
+    if (command != spec.name) continue;
+    for (const std::string& a : rest) {
+      if (a == "--") break;
+      if (a == "--help" || a == "-h") {
+        out << kUsage;
+        return 0;
+      }
+    }
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(spec, rest, &line, &error)) {
+      return WrongUse(err, error);
+    }
+    return spec.run(line, out, err);
+  }
+  return WrongUse(
+      err, (command.size() > 1 && command[0] == '-' ? "unknown option \""
+                                                    : "unknown command \"") +
+               command + "\"");
 }
 
 }  // namespace setup

@@ -286,6 +286,43 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
   }
 }
 
+// [system_log]: whether the usage records also go to the system log, and
+// with which facility.
+void ReadSystemLogTable(Reader& rd, const toml::table& root, Config* c) {
+  const toml::node* node = root.get("system_log");
+  if (node == nullptr) return;
+  const toml::table* t = node->as_table();
+  if (t == nullptr) {
+    rd.Add(LineOfNode(*node), "system_log", "must be a [system_log] table");
+    return;
+  }
+  Lines& lines = c->system_log_lines;
+  lines.item = LineOfNode(*t);
+  rd.CheckKeys(*t, "system_log", {"enabled", "facility"});
+  if (const toml::node* enabled = t->get("enabled")) {
+    lines.fields["enabled"] = LineOfNode(*enabled);
+    if (const auto value = enabled->value<bool>();
+        enabled->is_boolean() && value) {
+      c->system_log.enabled = *value;
+    } else {
+      rd.Add(LineOfNode(*enabled), "system_log, enabled",
+             "must be true or false");
+    }
+  }
+  std::string facility;
+  if (rd.Text(*t, "facility", "system_log", TextKind::kSystem, lines,
+              &facility)) {
+    if (const auto number = shared::FacilityNumber(facility)) {
+      c->system_log.facility = *number;
+    } else {
+      rd.Add(LineOf(lines, "facility"), "system_log, facility",
+             "\"" + facility +
+                 "\" is not a facility (known: user, local0 to "
+                 "local7)");
+    }
+  }
+}
+
 void ReadMainMenu(Reader& rd, const toml::table& root, Config* c) {
   const auto tables = rd.Tables(root, "main_menu", "main_menu");
   for (size_t i = 0; i < tables.size(); ++i) {
@@ -450,9 +487,10 @@ bool ParseConfig(const std::string& text, const std::string& file_name,
   const toml::table& root = parsed.table();
   Reader rd{*problems};
   rd.CheckKeys(root, "",
-               {"settings", "main_menu", "sub_menu", "user", "logo",
-                "batch_file"});
+               {"settings", "system_log", "main_menu", "sub_menu", "user",
+                "logo", "batch_file"});
   ReadSettingsTable(rd, root, config);
+  ReadSystemLogTable(rd, root, config);
   ReadMainMenu(rd, root, config);
   ReadSubMenus(rd, root, config);
   ReadUsers(rd, root, config);

@@ -310,11 +310,10 @@ void CheckLogo(Checker& ck, const Config& c) {
 }
 
 void CheckBatchFiles(Checker& ck, const Config& c) {
-  static const char* const kOwnFiles[] = {"TALVEN.SET", "TALVEN.MAN",
-                                          "TALVEN.SUB", "TALVEN.USR",
-                                          "TALVEN.LOG", "TALVEN.PIF",
-                                          "TALVEN.TOML", "LOGO.TXT",
-                                          "SETUP.EXE",  "REPORT.TXT"};
+  static const char* const kOwnFiles[] = {
+      "TALVEN.SET", "TALVEN.MAN", "TALVEN.SUB",  "TALVEN.USR",
+      "TALVEN.LOG", "TALVEN.PIF", "TALVEN.TOML", "TALVEN.SYS",
+      "LOGO.TXT",   "SETUP.EXE",  "REPORT.TXT"};
   std::set<std::string> seen;
   for (size_t i = 0; i < c.batch_files.size(); ++i) {
     const BatchFile& b = c.batch_files[i];
@@ -468,6 +467,8 @@ bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
   for (const BatchFile& b : config.batch_files) {
     files->push_back({b.name, b.text});
   }
+  files->push_back({shared::kSystemLogFileName,
+                    shared::EncodeSystemLogSetting(config.system_log)});
   files->push_back({"TALVEN.SET", shared::EncodeSettings(config.settings)});
   return true;
 }

@@ -11,6 +11,7 @@
 #include "shared/setup_files.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
@@ -199,6 +200,20 @@ void ReadBatchFiles(const std::string& dir, Config* config,
   }
 }
 
+// TALVEN.SYS, when there is one; without it the default stands, as the
+// shell takes it.
+void ReadSystemLog(const std::string& dir, Config* config,
+                   std::vector<std::string>* notes) {
+  std::string bytes, why;
+  const std::string name = shared::kSystemLogFileName;
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/" + name), &bytes)) return;
+  if (!shared::DecodeSystemLogSetting(bytes, &config->system_log, &why)) {
+    notes->push_back(why +
+                     "; the shell takes the default (on, facility "
+                     "user) and so does this configuration");
+  }
+}
+
 }  // namespace
 
 bool ReadInstallation(const std::string& dir, Config* config,
@@ -210,6 +225,7 @@ bool ReadInstallation(const std::string& dir, Config* config,
   ReadUsers(dir, config, notes);
   ReadLogo(dir, config, notes);
   ReadBatchFiles(dir, config, notes);
+  ReadSystemLog(dir, config, notes);
   return true;
 }
 

@@ -464,6 +464,8 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
                   fs::perm_options::add);
   fs::permissions(tmp.File("sys/START001.BAT"), fs::perms::others_write,
                   fs::perm_options::add);
+  fs::permissions(tmp.File("sys/TALVEN.SYS"), fs::perms::others_write,
+                  fs::perm_options::add);
   fs::permissions(tmp.File("sys"), fs::perms::others_write, fs::perm_options::add);
   run = RunSetup({"build", config, tmp.File("sys")});
   EXPECT_EQ(run.status, 0);
@@ -471,6 +473,8 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
        {"TALVEN.TOML can be read by other users, and it holds passwords",
         "TALVEN.USR can be written by other users",
         "START001.BAT can be written by other users, who could run their commands",
+        "TALVEN.SYS can be written by other users, who could keep the usage records "
+        "out of the system log",
         "the system directory"}) {
     EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
   }
