@@ -191,6 +191,19 @@ def mouse_motion(build, mouse_dir):
     return statistics.median(motions), statistics.median(keys)
 
 
+def big_logo(build, logo_dir):
+    """First frame and peak memory of the sign-on screen with a LOGO.TXT of
+    64 MB, medians of RUNS starts."""
+    frames, peaks = [], []
+    for _ in range(RUNS):
+        r = Run([os.path.join(build, "talven")], logo_dir, "xterm-256color")
+        r.read_until(lambda d: len(d) > 500, 0.03)
+        frames.append((r.last - r.start) * 1000.0)
+        peaks.append(r.peak_kb())
+        r.kill()
+    return statistics.median(frames), statistics.median(peaks)
+
+
 def visible_chars(argv, cwd, fd3=None):
     """Counts the non-blank cells of the first frame, through tmux."""
     sock = "menu-bench-%d-%s" % (os.getpid(), os.path.basename(argv[0]))
@@ -216,7 +229,7 @@ def visible_chars(argv, cwd, fd3=None):
 
 
 def main():
-    build, install, mouse_dir = (os.path.abspath(a) for a in sys.argv[1:4])
+    build, install, mouse_dir, logo_dir = (os.path.abspath(a) for a in sys.argv[1:5])
     menu = ["--menu", "Main Menu", "22", "76", "13"] + entries()
     programs = [
         ("talven", [os.path.join(build, "talven")], os.path.join(install, "BLOCK")),
@@ -251,6 +264,8 @@ def main():
         rd = t / d if d else float("nan")
         rw = t / w if w else float("nan")
         print("%-30s %10.3f %10.3f %10.3f %9.2f %9.2f" % (k, t, d, w, rd, rw))
+    frame, peak = big_logo(build, logo_dir)
+    print("sign-on with a LOGO.TXT of 64 MB: first frame %.1f ms, peak memory %d KB" % (frame, peak))
 
 
 if __name__ == "__main__":

@@ -21,8 +21,12 @@ cmake -S "$src" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/n
 cmake --build "$build" --target talven menu_install >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/menu-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/plain" "$work/mouse"
+mkdir "$work/plain" "$work/mouse" "$work/logo"
 "$build/bench/menu_install" "$work/plain"
 "$build/bench/menu_install" "$work/mouse" --mouse
+# The sign-on screen with a LOGO.TXT of 64 MB (the logo shows 15 blocks of
+# 74 bytes of it).
+"$build/bench/menu_install" "$work/logo"
+truncate -s 64M "$work/logo/LOGO.TXT"
 command -v tmux >/dev/null || { echo "menu_bench: needs tmux" >&2; exit 1; }
-python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse"
+python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse" "$work/logo"
