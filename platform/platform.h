@@ -140,7 +140,9 @@ class File {
   ~File();
 
   // Opens path; on failure returns an empty optional and sets *error to a
-  // reason such as "No such file or directory".
+  // reason such as "No such file or directory". kRead and kReadWrite open
+  // regular files only, without waiting (a FIFO, device or directory is
+  // refused).
   static std::optional<File> Open(const std::string& path, Mode mode,
                                   std::string* error);
   bool IsOpen() const { return fd_ >= 0; }
@@ -152,8 +154,9 @@ class File {
   bool WriteAt(int64_t offset, const void* buf, size_t n, std::string* error);
   // Appends at the end of what this handle wrote (sequential text output).
   bool Write(const std::string& bytes, std::string* error);
-  // Reads the whole file.
-  bool ReadAll(std::string* out) const;
+  // Reads the file from its first byte, at most limit bytes (the most its
+  // format can hold); what lies beyond is not read.
+  bool ReadAll(std::string* out, size_t limit) const;
   // Cuts the file to size bytes; false on failure.
   bool Truncate(int64_t size);
   // True when the file is a regular file (not a device, FIFO or socket).

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMaxParallel = 3, kMaxSerial = 7;
 constexpr int kMinLines = 13, kMaxLines = 999;
+// The file is one short line; nothing past this is read.
+constexpr size_t kPrinterInfoLimit = 256;
 constexpr int kPortRow = 13, kLinesRow = 15, kMessageRow = 19;
 
 std::string PrinterInfoPath(const shared::Settings& s) {
@@ -91,7 +93,7 @@ bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
   auto file = platform::File::Open(platform::LinuxPath(dos_path),
                                    platform::File::Mode::kRead, &why);
   std::string bytes;
-  if (!file || !file->ReadAll(&bytes)) {
+  if (!file || !file->ReadAll(&bytes, kPrinterInfoLimit)) {
     *error = std::string(kPrinterInfoName) + " cannot be read" +
              (why.empty() ? "" : ": " + why);
     return false;

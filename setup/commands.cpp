@@ -14,6 +14,7 @@
 #include "setup/install.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_log.h"
 
 namespace setup {
 namespace {
@@ -33,7 +34,14 @@ const char kUsage[] =
     "  init   creates the demonstration installation in DIR\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
-bool ReadWholeFile(const std::string& path, std::string* bytes,
+// The largest configuration file read: far beyond what 256 sub-menus of 26
+// entries and their users need.
+constexpr size_t kConfigFileLimit = size_t{16} << 20;
+
+// Reads at most limit bytes of path; with too_large_is_error a file that
+// holds more is refused, otherwise what lies beyond is left out.
+bool ReadWholeFile(const std::string& path, size_t limit,
+                   bool too_large_is_error, std::string* bytes,
                    std::string* error) {
   std::string why;
   auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
@@ -41,8 +49,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes,
     *error = "cannot open " + path + ": " + why;
     return false;
   }
-  if (platform::IsDirectory(path) || !file->ReadAll(bytes)) {
+  if (!file->ReadAll(bytes, too_large_is_error ? limit + 1 : limit)) {
     *error = "cannot read " + path;
+    return false;
+  }
+  if (bytes->size() > limit) {
+    *error = path + " is larger than " + std::to_string(limit) + " bytes";
     return false;
   }
   return true;
@@ -143,7 +155,7 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out,
   const std::string path =
       platform::LinuxPath(AbsoluteLexical(dir_arg) + "/TALVEN.LOG");
   std::string bytes, error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
+  if (!ReadWholeFile(path, shared::kLogFileLimit, false, &bytes, &error)) {
     err << "talven-setup: " << error << "\n";
     return 1;
   }
@@ -223,7 +235,7 @@ BuildReport BuildFromFile(const std::string& config_path,
   BuildReport report;
   report.dir = AbsoluteLexical(dir_arg);
   std::string text, error;
-  if (!ReadWholeFile(config_path, &text, &error)) {
+  if (!ReadWholeFile(config_path, kConfigFileLimit, true, &text, &error)) {
     report.errors.push_back(error);
     return report;
   }

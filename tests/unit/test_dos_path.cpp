@@ -83,8 +83,10 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   EXPECT_EQ(std::string(buf, 4), std::string("\0\0XY", 4));
   EXPECT_EQ(f->ReadAt(100, buf, sizeof buf), 0);
   std::string all;
-  ASSERT_TRUE(f->ReadAll(&all));
+  ASSERT_TRUE(f->ReadAll(&all, 100));
   EXPECT_EQ(all, std::string("abcdef\0\0\0\0XY", 12));
+  ASSERT_TRUE(f->ReadAll(&all, 5));
+  EXPECT_EQ(all, "abcde");
 
   platform::File moved = std::move(*f);
   EXPECT_FALSE(f->IsOpen());
@@ -97,6 +99,31 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   ASSERT_TRUE(ro);
   EXPECT_FALSE(ro->WriteAt(0, "x", 1, &error));
   EXPECT_EQ(error, "Bad file descriptor");
+}
+
+// Reading opens regular files only, and never waits: a FIFO nobody writes,
+// a device or a directory in a file's place is refused with the reason.
+TEST(DosPathTest, ReadingRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("dir"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.File("fifo"), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.File("dir"), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    for (auto mode : {platform::File::Mode::kRead,
+                      platform::File::Mode::kReadWrite}) {
+      std::string error;
+      EXPECT_FALSE(platform::File::Open(c.path, mode, &error)) << c.path;
+      EXPECT_EQ(error, c.reason) << c.path;
+    }
+  }
 }
 
 TEST(DosPathTest, FileTestsRenamesAndTemporaryNames) {
