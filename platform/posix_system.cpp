@@ -229,18 +229,43 @@ bool RunShell(const char* const argv[], const std::string& dir,
   return started;
 }
 
+// The UART type the kernel names for serial port n in sysfs (readable by
+// every user); -1 when sysfs does not tell.
+int SysfsUartType(int n) {
+  const std::string path = "/sys/class/tty/ttyS" + std::to_string(n) + "/type";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[16] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  char* end = nullptr;
+  const long type = std::strtol(text, &end, 10);
+  return end == text ? -1 : static_cast<int>(type);
+}
+
+// The UART type from the device itself, where this user may open it.
+int DeviceUartType(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct serial_struct info {};
+  const int type = ioctl(fd, TIOCGSERIAL, &info) == 0 ? info.type : -1;
+  close(fd);
+  return type;
+}
+
 // Number of /dev/ttyS0 .. ttyS6 that have a UART behind them.
+// Choice: the kernel's sysfs entry answers first, so that every user gets
+// the same count whether or not the device may be opened.
 int CountSerialPorts() {
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
     const std::string path = "/dev/ttyS" + std::to_string(n);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct serial_struct info {};
-    if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN) {
-      ++count;
-    }
-    close(fd);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    int type = SysfsUartType(n);
+    if (type < 0) type = DeviceUartType(path);
+    if (type > PORT_UNKNOWN) ++count;
   }
   return count;
 }

@@ -25,6 +25,8 @@ std::string EncodePrinterInfo(const PrinterInfo& info);
 // number after it; false when the line lacks the comma or the number.
 bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info);
 
+// True when TALVEN.PIF is there, readable or not.
+bool PrinterInfoPresent(const shared::Settings& s);
 // Reads TALVEN.PIF; "LPT1" and 66 when it does not exist (it is not
 // created then). False with a reason, and the defaults, when it cannot be
 // read or its line is damaged.
