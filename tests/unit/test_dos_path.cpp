@@ -54,9 +54,11 @@ TEST(DosPathTest, DrivesNameTheRoot) {
   struct Case {
     const char* dos;
     const char* linux_path;
-  } cases[] = {{"\\.", "/."},       {"C:\\.", "/."},  {"c:", "/"},
-               {"Z:\\", "/"},       {"\\", "/"},      {" :\\.", "/."},
-               {"C:\\TMP", "/tmp"}, {"D:TMP", "/tmp"}};
+  } cases[] = {{"\\.", "/."},       {"C:\\.", "/."},  {"Z:\\", "/"},
+               {"\\", "/"},         {" :\\.", "/."}, {"C:\\TMP", "/tmp"},
+               // A drive without a separator names its current directory.
+               {"c:", "."},         {"C:R1.TXT", "R1.TXT"},
+               {"D:SUB\\R1.TXT", "SUB/R1.TXT"}};
   for (const Case& c : cases) {
     EXPECT_EQ(platform::LinuxPath(c.dos), c.linux_path) << c.dos;
   }
