@@ -3,6 +3,7 @@
 // create the demonstration, and without arguments the setup hub.
 #include "setup/commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -22,13 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kUsage[] =
-    "usage: talven-setup build CONFIG DIR\n"
+    "usage: talven-setup build CONFIG DIR [--allow-unusable]\n"
     "       talven-setup dump DIR [--show-passwords]\n"
     "       talven-setup log DIR --csv\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
-    "         into DIR; nothing changes unless every value passes\n"
+    "         into DIR; nothing changes unless every value passes, and an\n"
+    "         installation nobody can sign on to or without a main menu is\n"
+    "         refused unless --allow-unusable is given\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints DIR's usage log as comma-separated values\n"
     "  init   creates the demonstration installation in DIR\n"
@@ -165,12 +168,21 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out,
 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
-      args[1].empty() || args[1][0] == '-') {
+  std::vector<std::string> names;
+  bool allow_unusable = false;
+  for (const std::string& a : args) {
+    if (a == "--allow-unusable") {
+      allow_unusable = true;
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (names.size() != 2 || names[0].empty() || names[0][0] == '-' ||
+      names[1].empty() || names[1][0] == '-') {
     err << kUsage;
     return 2;
   }
-  const BuildReport report = BuildFromFile(args[0], args[1]);
+  const BuildReport report = BuildFromFile(names[0], names[1], allow_unusable);
   for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
@@ -230,8 +242,37 @@ std::string AbsoluteLexical(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+// The lines of a text, counting a last line without a line end.
+int LineCount(const std::string& text) {
+  int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  if (text.empty() || text.back() != '\n') ++lines;
+  return lines;
+}
+
+// Choice: a configuration that cannot be used is refused, since an empty or
+// cut-off file would otherwise build an installation nobody can use.
+void RefuseUnusable(const std::string& config_path, const std::string& text,
+                    const Config& config, BuildReport& report) {
+  const int end = LineCount(text);
+  if (config.settings.sign_on_security == 1 && config.users.empty()) {
+    const int line = config.settings_lines.fields.count("sign_on_security")
+                         ? LineOf(config.settings_lines, "sign_on_security")
+                         : end;
+    report.errors.push_back(
+        config_path + ":" + std::to_string(line) +
+        ": nobody can sign on: sign-on security is on and there is no "
+        "[[user]] (give --allow-unusable if that is meant)");
+  }
+  if (config.main_menu.empty()) {
+    report.errors.push_back(
+        config_path + ":" + std::to_string(end) +
+        ": there is no [[main_menu]] entry (give --allow-unusable if that is "
+        "meant)");
+  }
+}
+
 BuildReport BuildFromFile(const std::string& config_path,
-                          const std::string& dir_arg) {
+                          const std::string& dir_arg, bool allow_unusable) {
   BuildReport report;
   report.dir = AbsoluteLexical(dir_arg);
   std::string text, error;
@@ -246,6 +287,10 @@ BuildReport BuildFromFile(const std::string& config_path,
       report.errors.push_back(FileMessage(config_path, p));
     }
     return report;
+  }
+  if (!allow_unusable) {
+    RefuseUnusable(config_path, text, config, report);
+    if (!report.errors.empty()) return report;
   }
   for (const Problem& w : warnings) {
     report.warnings.push_back(FileMessage(config_path, w));
