@@ -49,6 +49,10 @@ inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
 inline constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75,
                          kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
                          kInsert = 82, kDelete = 83;
+// A typed character that has no code page 437 code (a euro sign, a CJK
+// character): no PC key has this scan code, so every key loop refuses it
+// as it refuses other keys, with the error tone.
+inline constexpr uint8_t kNoPcCode = 255;
 }  // namespace scan
 
 // ---- Console -------------------------------------------------------------

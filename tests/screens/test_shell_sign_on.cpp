@@ -153,15 +153,17 @@ TEST_F(ShellSignOn, NamesThatAreRefused) {
   EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
   EXPECT_EQ(Text(run.st->screen, 6, 3, 12), "USER NAME: " + Repeat(1, 219));
 
-  // Keys the input refuses: [ESC], braces, a function key, a 21st character.
+  // Keys the input refuses: [ESC], braces, a function key, a character
+  // without a PC code, a 21st character.
   script::Reset();
   Code(27);
   Code('{');
   Code(talven::kCodeF1);
+  script::PushExtended(platform::scan::kNoPcCode);
   shell_test::Type(std::string(21, 'X'));
   run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 21), std::string(20, 'X') + Repeat(1, 219));
-  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 4);
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 5);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 20);
 }
 
