@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/script_services.h"
 
 namespace platform {
 namespace {
@@ -242,6 +243,7 @@ namespace script {
 
 void Reset() {
   State() = ScriptState{};
+  ResetServices();
   SetNow(DateTime{2026, 12, 5, 10, 0, 0});
 }
 

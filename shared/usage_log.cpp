@@ -7,6 +7,8 @@
 
 #include "platform/file_system.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
+#include "shared/usage_syslog.h"
 
 namespace shared {
 namespace {
@@ -113,23 +115,12 @@ OpenedLog OpenLog(const Settings& s) {
 
 }  // namespace
 
-std::string Field(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string TrimRight(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
 std::string EncodeLogRecord(const LogRecord& r) {
-  return Field(r.user_name, kLogUserWidth) +
-         Field(r.application, kLogAppWidth) + Field(r.date, kLogDateWidth) +
-         Field(r.start_time, kLogStartWidth) +
-         Field(r.stop_time, kLogStopWidth);
+  return PadRight(r.user_name, kLogUserWidth) +
+         PadRight(r.application, kLogAppWidth) +
+         PadRight(r.date, kLogDateWidth) +
+         PadRight(r.start_time, kLogStartWidth) +
+         PadRight(r.stop_time, kLogStopWidth);
 }
 
 // Splits 76 bytes into the five fields at their full widths.
@@ -209,14 +200,17 @@ std::optional<std::string> CloseLastRecord(const Settings& s) {
 
   LogRecord last = ReadRecord(log, n);
   std::optional<std::string> dos_user;
+  bool finished = false;
   if (last.user_name != std::string(kLogUserWidth, ' ') &&
       last.stop_time == std::string(kLogStopWidth, ' ')) {
     last.stop_time = TimeText(platform::Now());
+    finished = true;
     if (TrimRight(last.application) == "DOS") {
       dos_user = TrimRight(last.user_name);
     }
   }
   WriteRecord(log, n, last);
+  if (finished) SendUsageRecord(s, last, n);
   return dos_user;
 }
 
@@ -247,6 +241,7 @@ void WriteStartRecord(const Settings& s, const std::string& user,
   new_header.date = header.date;
   new_header.start_time = " " + std::to_string(n);
   WriteRecord(log, 1, new_header);
+  SendUsageRecord(s, record, n);
 }
 
 // Blanks the header's user name.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
 
