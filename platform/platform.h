@@ -58,7 +58,9 @@ inline constexpr uint8_t kNoPcCode = 255;
 // ---- Console -------------------------------------------------------------
 
 // Starts full-screen mode. False (with a reason) when standard input or
-// output is not a terminal; nothing has been touched then.
+// output is not a terminal, or the terminal type is unknown or cannot move
+// the cursor; the terminal is as it was then. From here on every signal
+// that ends the program restores the terminal first (status 128 + signal).
 bool ConsoleStart(std::string* why);
 // Undoes every terminal mode the program set. Safe to call twice.
 void ConsoleStop();
@@ -231,7 +233,9 @@ std::string ChainTo(const std::string& program, const std::string& block_bytes);
 [[noreturn]] void Fatal(const std::string& message);
 // Restores the terminal and ends with the status given.
 [[noreturn]] void Exit(int status);
-// The program name used in messages ("talven", "ruvak").
+// The program name used in messages ("talven", "ruvak"). Also makes
+// allocation failure and uncaught exceptions restore the terminal and end
+// with a message.
 void SetProgramName(const char* name);
 
 }  // namespace platform
