@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kMaxParallel = 3, kMaxSerial = 7;
 constexpr int kMinLines = 13, kMaxLines = 999;
-// The file is one short line; nothing past this is read.
-constexpr size_t kPrinterInfoLimit = 256;
 constexpr int kPortRow = 13, kLinesRow = 15, kMessageRow = 19;
 
 std::string PrinterInfoPath(const shared::Settings& s) {

@@ -18,6 +18,9 @@ struct PrinterInfo {
   int lines_per_page = kDefaultLinesPerPage;
 };
 
+// The file is one short line; nothing past this many bytes is read.
+inline constexpr size_t kPrinterInfoLimit = 256;
+
 // "LPT1, 66 \r\n": the port, a comma, the number with a blank before and
 // after it, CR LF.
 std::string EncodePrinterInfo(const PrinterInfo& info);
