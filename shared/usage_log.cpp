@@ -21,11 +21,10 @@ struct OpenedLog {
   std::string linux_path;
 };
 
-[[noreturn]] void LogFailure(const std::string& dos_path,
-                             const std::string& linux_path, const char* verb,
+[[noreturn]] void LogFailure(const std::string& linux_path, const char* verb,
                              const std::string& why) {
-  platform::Fatal(std::string("cannot ") + verb + " " + dos_path + " (" +
-                  linux_path + "): " + why);
+  platform::Fatal(std::string("cannot ") + verb + " " + linux_path + ": " +
+                  why);
 }
 
 std::string NewHeader() {
@@ -40,7 +39,7 @@ std::string NewHeader() {
 // program, since nothing sound can be written then.
 int64_t RecordOffset(const OpenedLog& log, int n) {
   if (n < 1) {
-    LogFailure(log.dos_path, log.linux_path, "use",
+    LogFailure(log.linux_path, "use",
                "its header names record " + std::to_string(n));
   }
   return static_cast<int64_t>(n - 1) * kLogRecordSize;
@@ -52,7 +51,7 @@ LogRecord ReadRecord(const OpenedLog& log, int n) {
   const long got =
       log.file.ReadAt(RecordOffset(log, n), bytes.data(), bytes.size());
   if (got < 0) {
-    LogFailure(log.dos_path, log.linux_path, "read", "read error");
+    LogFailure(log.linux_path, "read", "read error");
   }
   return DecodeLogRecord(bytes);
 }
@@ -66,7 +65,7 @@ void WriteRecord(OpenedLog& log, int n, const LogRecord& r) {
   std::string why;
   if (!log.file.WriteAt(offset, bytes.data(), bytes.size(), &why)) {
     if (old_size >= 0 && offset >= old_size) log.file.Truncate(old_size);
-    LogFailure(log.dos_path, log.linux_path, "write", why);
+    LogFailure(log.linux_path, "write", why);
   }
 }
 
@@ -85,12 +84,12 @@ OpenedLog OpenLog(const Settings& s) {
     const std::string temp = platform::TempNameBeside(log.linux_path);
     auto created =
         platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-    if (!created) LogFailure(log.dos_path, log.linux_path, "create", why);
+    if (!created) LogFailure(log.linux_path, "create", why);
     const std::string header = NewHeader();
     if (!created->WriteAt(0, header.data(), header.size(), &why)) {
       created->Close();
       platform::RemoveFile(temp, nullptr);
-      LogFailure(log.dos_path, log.linux_path, "write", why);
+      LogFailure(log.linux_path, "write", why);
     }
     created->Close();
     if (!platform::RenameNoReplace(temp, log.linux_path, &why)) {
@@ -99,15 +98,15 @@ OpenedLog OpenLog(const Settings& s) {
   }
   auto file = platform::File::Open(log.linux_path,
                                    platform::File::Mode::kReadWrite, &why);
-  if (!file) LogFailure(log.dos_path, log.linux_path, "open", why);
+  if (!file) LogFailure(log.linux_path, "open", why);
   log.file = std::move(*file);
   if (!log.file.Lock()) {
-    LogFailure(log.dos_path, log.linux_path, "lock", "lock refused");
+    LogFailure(log.linux_path, "lock", "lock refused");
   }
   if (log.file.Size() == 0) {
     const std::string header = NewHeader();
     if (!log.file.WriteAt(0, header.data(), header.size(), &why)) {
-      LogFailure(log.dos_path, log.linux_path, "write", why);
+      LogFailure(log.linux_path, "write", why);
     }
   }
   return log;
@@ -161,8 +160,7 @@ bool CreateLog(const Settings& s, std::string* error) {
   std::string why;
   auto fail = [&](const char* verb) {
     if (error != nullptr) {
-      *error = std::string("cannot ") + verb + " " + dos_path + " (" + path +
-               "): " + why;
+      *error = std::string("cannot ") + verb + " " + path + ": " + why;
     }
     return false;
   };
