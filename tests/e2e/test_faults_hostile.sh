@@ -96,7 +96,7 @@ TALVEN.USR|garbage|name|run:INVALID USER NAME
 LOGO.TXT|sparse|-|run:USER NAME:
 LOGO.TXT|fifo|-|run:USER NAME:
 TALVEN.LOG|sparse|-|exit:its header names record 0
-TALVEN.LOG|dir|-|exit:TALVEN.LOG): Is a directory
+TALVEN.LOG|dir|-|exit:TALVEN.LOG: Is a directory
 TALVEN.LOG|short|-|exit:its header names record 0
 CASES
 
