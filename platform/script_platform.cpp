@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/file_system.h"
 #include "platform/script.h"
 
 namespace platform {
@@ -42,6 +43,9 @@ struct ScriptState {
   std::string chained_block;
   std::function<void(const std::string&, const std::string&)> command_hook;
   std::string program_name = "talven";
+  std::string seat_dir;  // empty: the seat keeps no notes
+  std::string terminal;
+  long process = 4242;
 };
 
 ScriptState& State() {
@@ -238,6 +242,10 @@ void Exit(int status) {
 
 void SetProgramName(const char* name) { State().program_name = name; }
 
+std::string SeatDirectory() { return State().seat_dir; }
+std::string TerminalName() { return State().terminal; }
+long ProcessId() { return State().process; }
+
 namespace script {
 
 void Reset() {
@@ -296,6 +304,13 @@ bool MouseEnabled() { return State().mouse_enabled; }
 void PointerShown(int* row, int* col) {
   *row = State().pointer_row;
   *col = State().pointer_col;
+}
+
+void SetSeat(const std::string& dir, const std::string& terminal,
+             long process) {
+  State().seat_dir = dir;
+  State().terminal = terminal;
+  State().process = process;
 }
 
 std::string RowText(int row) {

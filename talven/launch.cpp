@@ -290,7 +290,8 @@ ShellStep LaunchEntry(ShellState& st) {
   block.password = st.user.password;
   block.access_number = st.user.access_number;
   block.pending_access_number = st.user.pending_access_number;
-  shared::WriteStartRecord(set, st.user.user_name, e.title);
+  // The program returns into this process, which finishes this record.
+  st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 
   // The tables go while the program runs; the new start makes them again.

@@ -61,6 +61,10 @@ struct Run {
 };
 // Runs the shell's loop until the script runs out or the program ends.
 Run RunShell();
+// Gives the scripted shell a seat whose notes go into dir/seat: the
+// terminal and the process named.
+void UseSeat(const testing_support::TempDir& dir,
+             const std::string& terminal = "pts-7", long process = 4242);
 
 // Keys: text and [RETURN].
 void Type(const std::string& text);

@@ -4,6 +4,7 @@
 // after a stay at the DOS prompt.
 #include <gtest/gtest.h>
 
+#include "shared/seat_note.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace {
@@ -125,7 +126,10 @@ TEST_F(ShellReviewSignOn, StayAtTheDosPromptResumesItsUser) {
     inst.settings.sign_on_security = static_cast<int16_t>(c.security);
     shell_test::Write(dir, inst);
     std::remove(dir.File("TALVEN.LOG").c_str());
-    shared::WriteStartRecord(inst.settings, c.name, "DOS");
+    shell_test::UseSeat(dir);
+    const auto stay = shared::WriteStartRecord(inst.settings, c.name, "DOS");
+    ASSERT_TRUE(stay.has_value());
+    ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
     shared::HandOver block;
     block.user_name = "BOB";
     block.access_number = 9;
