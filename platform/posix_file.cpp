@@ -387,6 +387,16 @@ bool PrepareWholeFile(const std::string& path, const std::string& bytes,
     why = ErrnoText();
     ok = false;
   }
+  // The name must still be this file: whoever swapped it is not followed.
+  struct stat by_name;
+  if (ok && (::lstat(temp.c_str(), &by_name) != 0 ||
+             !(FileId{static_cast<uint64_t>(by_name.st_dev),
+                      static_cast<uint64_t>(by_name.st_ino)} == file.Id()))) {
+    why = "its temporary file was replaced by another";
+    file.Close();
+    SetError(error, why);
+    return false;
+  }
   file.Close();
   if (!ok) {
     ::unlink(temp.c_str());

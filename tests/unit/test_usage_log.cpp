@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "shared/seat_note.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
 
@@ -279,6 +280,36 @@ TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
   }
   EXPECT_EQ(parent_count, kEach);
   EXPECT_EQ(child_count, kEach);
+}
+
+TEST(SeatNote, KnownBytesAndDamagedNotes) {
+  shared::SeatNote note;
+  note.kind = shared::StayKind::Setup;
+  note.process = 77;
+  note.record.number = 3;
+  note.record.bytes = std::string(75, ' ') + "\x01";
+  note.record.log = {12, 345};
+  note.record.linux_path = "/s/L";
+  const std::string bytes = shared::EncodeSeatNote(note);
+  std::string blanks_hex;
+  for (int i = 0; i < 75; ++i) blanks_hex += "20";
+  EXPECT_EQ(bytes, "TALVEN-SEAT 1\nstay Setup\nprocess 77\nlog 12 345\n"
+                   "path 2f732f4c\nrecord 3\nbytes " +
+                       blanks_hex + "01\n");
+  shared::SeatNote back;
+  ASSERT_TRUE(shared::DecodeSeatNote(bytes, &back));
+  EXPECT_EQ(shared::EncodeSeatNote(back), bytes);
+  const std::string damaged[] = {
+      "",
+      bytes.substr(0, bytes.size() - 3) + "\n",           // short record
+      "TALVEN-SEAT 2" + bytes.substr(13),                 // other version
+      std::string(bytes).replace(bytes.find("Setup"), 5, "Other"),
+      std::string(bytes).replace(bytes.find("record 3"), 8, "record 1"),
+      bytes + "more\n",
+  };
+  for (const std::string& d : damaged) {
+    EXPECT_FALSE(shared::DecodeSeatNote(d, &back)) << d;
+  }
 }
 
 }  // namespace
