@@ -205,9 +205,10 @@ struct WriteOptions {
   // false: path must not exist yet; a file that appears first wins, and the
   // write fails with "File exists".
   bool replace = true;
-  // -1: a replaced file's mode, or 0666 less the umask for a new file;
+  // -1: a replaced file's mode, or new_mode less the umask for a new file;
   // otherwise exactly this mode.
   int mode = -1;
+  int new_mode = 0666;
 };
 // Writes bytes as the whole new contents of path. They go to a temporary
 // file beside it, created exclusively and never through a link, synced, and

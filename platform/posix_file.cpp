@@ -328,15 +328,16 @@ mode_t CurrentUmask() {
 
 // Gives the temporary file the owner, group and mode it is to have; a group
 // that cannot be kept takes the group's rights with it.
-bool SetAttributes(int fd, const struct stat* old, int mode,
+bool SetAttributes(int fd, const struct stat* old, const WriteOptions& options,
                    std::string* why) {
+  const int mode = options.mode;
   mode_t final_mode;
   if (mode >= 0) {
     final_mode = static_cast<mode_t>(mode) & 07777;
   } else if (old != nullptr) {
     final_mode = old->st_mode & 0777;
   } else {
-    final_mode = 0666 & ~CurrentUmask();
+    final_mode = static_cast<mode_t>(options.new_mode) & 0777 & ~CurrentUmask();
   }
   if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
       ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
@@ -381,7 +382,7 @@ bool PrepareWholeFile(const std::string& path, const std::string& bytes,
   File file;
   file.fd_ = fd;
   std::string why;
-  bool ok = SetAttributes(fd, have_old ? &old : nullptr, options.mode, &why) &&
+  bool ok = SetAttributes(fd, have_old ? &old : nullptr, options, &why) &&
             file.WriteAt(0, bytes.data(), bytes.size(), &why);
   if (ok && !file.Sync()) {
     why = ErrnoText();

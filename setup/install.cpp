@@ -502,6 +502,31 @@ bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
   return true;
 }
 
+bool FileHoldsPasswords(const Config& config, const std::string& name) {
+  if (name == "TALVEN.SET") {
+    return !config.settings.setup_password.empty() ||
+           !config.settings.dos_password.empty();
+  }
+  if (name == "TALVEN.MAN") {
+    for (const MainEntry& e : config.main_menu) {
+      if (!e.password.empty()) return true;
+    }
+  }
+  if (name == "TALVEN.SUB") {
+    for (const auto& [number, entries] : config.sub_menus) {
+      for (const SubEntry& e : entries) {
+        if (!e.password.empty()) return true;
+      }
+    }
+  }
+  if (name == "TALVEN.USR") {
+    for (const User& u : config.users) {
+      if (!u.password.empty()) return true;
+    }
+  }
+  return false;
+}
+
 bool BuildInstallation(const Config& config, const std::string& dir,
                        std::string* error) {
   std::vector<OutputFile> files;
@@ -531,10 +556,13 @@ bool BuildInstallation(const Config& config, const std::string& dir,
     for (platform::PendingFile& p : pending) platform::DiscardWholeFile(&p);
   };
   for (size_t i = 0; i < files.size(); ++i) {
+    // Choice: a new file that holds passwords is not made readable by
+    // others.
+    platform::WriteOptions options;
+    if (FileHoldsPasswords(config, files[i].name)) options.new_mode = 0660;
     std::string why;
-    if (!platform::PrepareWholeFile(targets[i], files[i].bytes,
-                                    platform::WriteOptions{}, &pending[i],
-                                    &why)) {
+    if (!platform::PrepareWholeFile(targets[i], files[i].bytes, options,
+                                    &pending[i], &why)) {
       drop_all();
       *error = "cannot write " + targets[i] + ": " + why;
       return false;
