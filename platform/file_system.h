@@ -4,6 +4,7 @@
 // by its path (posix_system.cpp, scripted in script_exec.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,26 @@ bool LinkNoReplace(const std::string& existing, const std::string& name,
 // The names in a directory, "." and ".." left out; empty when it cannot be
 // read.
 std::vector<std::string> DirectoryNames(const std::string& dir);
+
+// Owner, group and mode of a file or directory, as lstat gives them.
+struct Ownership {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  unsigned mode = 0;  // permission bits
+  bool directory = false;
+  bool link = false;
+};
+std::optional<Ownership> OwnershipOf(const std::string& path);
+// Sets owner, group and mode on the file itself, opened without following a
+// link; false with the reason (a link is refused).
+bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
+                  unsigned mode, std::string* error);
+// The effective user, a group's number by name, and the names of numbers
+// (the number as text when it has no name).
+unsigned EffectiveUser();
+std::optional<unsigned> GroupNumber(const std::string& name);
+std::string UserName(unsigned uid);
+std::string GroupName(unsigned gid);
 
 // The seat: the Linux account and the terminal a program runs at.
 // The directory that holds this account's notes about its seats, made when

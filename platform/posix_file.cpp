@@ -3,6 +3,8 @@
 // temporary names beside a file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -512,6 +514,57 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
   }
   ::closedir(d);
   return names;
+}
+
+std::optional<Ownership> OwnershipOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  Ownership o;
+  o.uid = st.st_uid;
+  o.gid = st.st_gid;
+  o.mode = st.st_mode & 07777;
+  o.directory = S_ISDIR(st.st_mode);
+  o.link = S_ISLNK(st.st_mode);
+  return o;
+}
+
+bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
+                  unsigned mode, std::string* error) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+  if (!ok) {
+    SetError(error, "not a regular file or directory");
+  } else if (::fchown(fd, uid, gid) != 0 ||
+             ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    SetError(error, ErrnoText());
+    ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+unsigned EffectiveUser() { return ::geteuid(); }
+
+std::optional<unsigned> GroupNumber(const std::string& name) {
+  const struct group* g = ::getgrnam(name.c_str());
+  if (g == nullptr) return std::nullopt;
+  return g->gr_gid;
+}
+
+std::string UserName(unsigned uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(unsigned gid) {
+  const struct group* g = ::getgrgid(gid);
+  return g != nullptr ? g->gr_name : std::to_string(gid);
 }
 
 bool ReadPrivateFile(const std::string& path, std::string* bytes) {

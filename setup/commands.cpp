@@ -12,6 +12,7 @@
 #include "setup/demo.h"
 #include "setup/hub.h"
 #include "setup/install.h"
+#include "setup/share.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
 
@@ -25,12 +26,14 @@ const char kUsage[] =
     "       talven-setup dump DIR [--show-passwords]\n"
     "       talven-setup log DIR --csv\n"
     "       talven-setup init DIR [--force]\n"
+    "       talven-setup share DIR GROUP\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints DIR's usage log as comma-separated values\n"
     "  init   creates the demonstration installation in DIR\n"
+    "  share  sets owners, group and modes for the users in GROUP\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 bool ReadWholeFile(const std::string& path, std::string* bytes,
@@ -340,6 +343,7 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
   if (command == "dump") return RunDump(rest, out, err);
   if (command == "log") return RunLog(rest, out, err);
   if (command == "init") return RunInit(rest, out, err);
+  if (command == "share") return RunShare(rest, out, err);
   if (command == "help" || command == "--help" || command == "-h") {
     out << kUsage;
     return 0;
