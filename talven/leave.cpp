@@ -96,6 +96,12 @@ void GoToSetup(ShellState& st) {
   }
   platform::ConsoleStop();
   const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
+  // Choice: setup never ran, so its record is finished at once and the
+  // note taken back.
+  if (record.has_value()) {
+    shared::TakeSeatRecord(st.settings);
+    shared::CloseLastRecord(st.settings, record);
+  }
   platform::Fatal("cannot start SETUP.EXE: " + why);
 }
 
