@@ -16,7 +16,7 @@ fi
 group=tvsmgrp
 accounts=(tvsm1 tvsm2 tvsm3)
 remove_accounts() {
-  for a in "${accounts[@]}"; do userdel -r "$a" >/dev/null 2>&1 || true; done
+  for a in "${accounts[@]}"; do userdel -r -f "$a" >/dev/null 2>&1 || true; done
   groupdel "$group" >/dev/null 2>&1 || true
 }
 trap 'e2e_cleanup; remove_accounts' EXIT
