@@ -4,8 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -312,9 +312,9 @@ namespace {
 int CreateTempBeside(const std::string& path, std::string* temp) {
   for (int tries = 0; tries < 100; ++tries) {
     *temp = TempNameBeside(path);
-    const int fd = ::open(temp->c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(temp->c_str(),
+               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -353,8 +353,8 @@ bool SetAttributes(int fd, const struct stat* old, const WriteOptions& options,
 }
 
 void SyncDirectoryOf(const std::string& path) {
-  const int dir = ::open(DirectoryOf(path).c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir =
+      ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
@@ -574,8 +574,7 @@ bool ReadPrivateFile(const std::string& path, std::string* bytes) {
   File file;
   file.fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_uid != ::geteuid()) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
   return file.ReadAll(bytes);

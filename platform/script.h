@@ -46,8 +46,7 @@ void SetCommandHook(std::function<void(const std::string&, const std::string&)> 
 
 // The seat of the program: the directory of its notes (empty: none), the
 // terminal's name and the process number. None after Reset.
-void SetSeat(const std::string& dir, const std::string& terminal,
-             long process);
+void SetSeat(const std::string& dir, const std::string& terminal, long process);
 
 // The grid as last presented, and how many presents happened.
 const Grid& Shown();

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/platform.h"
 #include "platform/file_system.h"
+#include "platform/platform.h"
 #include "platform/script.h"
 
 namespace platform {

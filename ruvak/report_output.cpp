@@ -208,8 +208,8 @@ bool IsUsageLog(const shared::Settings& s, const std::string& path) {
 // files of "Startup-Sequence" entries and the setup program.
 bool IsInstallationName(const std::string& upper) {
   static const char* const kNames[] = {
-      "TALVEN.SET", "TALVEN.MAN", "TALVEN.SUB", "TALVEN.USR", "TALVEN.LOG",
-      "TALVEN.PIF", "TALVEN.TOML", "LOGO.TXT", "SETUP.EXE"};
+      "TALVEN.SET", "TALVEN.MAN",  "TALVEN.SUB", "TALVEN.USR", "TALVEN.LOG",
+      "TALVEN.PIF", "TALVEN.TOML", "LOGO.TXT",   "SETUP.EXE"};
   for (const char* name : kNames) {
     if (upper == name) return true;
   }

@@ -129,8 +129,7 @@ bool LeaveSeatNote(StayKind kind, const StartedRecord& record) {
   note.record = record;
   platform::WriteOptions options;
   options.mode = 0600;
-  return platform::WriteWholeFile(path, EncodeSeatNote(note), options,
-                                  nullptr);
+  return platform::WriteWholeFile(path, EncodeSeatNote(note), options, nullptr);
 }
 
 std::optional<StartedRecord> TakeSeatRecord(const Settings& s) {

@@ -91,8 +91,7 @@ OpenedLog OpenLog(const Settings& s) {
   if (FileExists(log.dos_path) == 0 && !platform::PathExists(log.linux_path)) {
     platform::WriteOptions options;
     options.replace = false;
-    if (!platform::WriteWholeFile(log.linux_path, NewHeader(), options,
-                                  &why) &&
+    if (!platform::WriteWholeFile(log.linux_path, NewHeader(), options, &why) &&
         !platform::PathExists(log.linux_path)) {
       LogFailure(log.dos_path, log.linux_path, "create", why);
     }
@@ -248,8 +247,7 @@ std::vector<LogArchive> ListLogArchives(const std::string& linux_dir) {
       n = n * 10 + (upper[k] - '0');
     }
     if (!digits || n < 1) continue;
-    archives.push_back(
-        {n, (linux_dir == "/" ? "" : linux_dir) + "/" + name});
+    archives.push_back({n, (linux_dir == "/" ? "" : linux_dir) + "/" + name});
   }
   std::sort(archives.begin(), archives.end(),
             [](const LogArchive& a, const LogArchive& b) {

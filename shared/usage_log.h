@@ -57,9 +57,9 @@ std::vector<LogArchive> ListLogArchives(const std::string& linux_dir);
 // the bytes that show it is still the same record.
 struct StartedRecord {
   int number = 0;
-  std::string bytes;        // the 76 bytes written
-  platform::FileId log;     // the log file they went into
-  std::string linux_path;   // the log's path then
+  std::string bytes;       // the 76 bytes written
+  platform::FileId log;    // the log file they went into
+  std::string linux_path;  // the log's path then
 };
 
 // Gives the log a new header, emptying it in place under its lock (owner,

@@ -416,15 +416,16 @@ TEST(RuvakReport, OutputFailures) {
 // spelling, or through a link to one of them (SETUP.EXE's target too).
 TEST(RuvakReport, OutputNameOfAnInstallationFileIsRefused) {
   const char* const names[] = {"talven.usr", "TALVEN.SET", "Talven.Toml",
-                               "TALVEN.PIF", "setup.exe", "START001.BAT",
-                               "TALVEN.003", "LINK.TXT", "ELSEWHERE.TXT"};
+                               "TALVEN.PIF", "setup.exe",  "START001.BAT",
+                               "TALVEN.003", "LINK.TXT",   "ELSEWHERE.TXT"};
   for (const char* name : names) {
     testing_support::TempDir other;
     RuvakFixture f;  // its directory is the current one
     WriteFile(f.LogFile(), LogBytes(Many(2)));
     WriteFile(f.dir.File("TALVEN.USR"), "users");
     WriteFile(other.File("talven-setup"), "program");
-    ::symlink(other.File("talven-setup").c_str(), f.dir.File("SETUP.EXE").c_str());
+    ::symlink(other.File("talven-setup").c_str(),
+              f.dir.File("SETUP.EXE").c_str());
     ::symlink(f.dir.File("TALVEN.USR").c_str(), f.dir.File("LINK.TXT").c_str());
     std::string output = name;
     if (output == "ELSEWHERE.TXT") output = other.File("talven-setup");

@@ -179,8 +179,8 @@ TEST_F(ShellLeave, OtherSeatsDoNotResumeTheStay) {
   testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
   struct Case {
     const char* what;
-    uint8_t key;             // F2 or F3
-    const char* terminal;    // of the next start
+    uint8_t key;           // F2 or F3
+    const char* terminal;  // of the next start
     long process;
     bool empty_log_between;  // Delete Log File meanwhile
     bool resumed;
@@ -204,12 +204,13 @@ TEST_F(ShellLeave, OtherSeatsDoNotResumeTheStay) {
       script::SetNow({2026, 12, 5, 10, 0, 7});
       shared::WriteStartRecord(inst.settings, "ALICE", "DOS");
     }
-    const std::string before = testing_support::ReadFile(dir.File("TALVEN.LOG"));
+    const std::string before =
+        testing_support::ReadFile(dir.File("TALVEN.LOG"));
     script::Reset();
     shell_test::UseSeat(dir, c.terminal, c.process);
     run = shell_test::RunShell();
-    EXPECT_EQ(run.st->user.user_name, c.resumed && c.key == talven::kCodeF2
-                                          ? "ALICE" : "")
+    EXPECT_EQ(run.st->user.user_name,
+              c.resumed && c.key == talven::kCodeF2 ? "ALICE" : "")
         << c.what;
     const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
     const std::string last_stop = log.back().stop_time;

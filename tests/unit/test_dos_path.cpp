@@ -124,7 +124,8 @@ TEST(DosPathTest, FileTestsRenamesAndTemporaryNames) {
   EXPECT_TRUE(platform::LinkNoReplace(dir.File("b"), dir.File("c"), &error));
   EXPECT_FALSE(platform::LinkNoReplace(dir.File("b"), dir.File("a"), &error));
   EXPECT_EQ(error, "File exists");
-  EXPECT_EQ(platform::FileIdOf(dir.File("b")), platform::FileIdOf(dir.File("c")));
+  EXPECT_EQ(platform::FileIdOf(dir.File("b")),
+            platform::FileIdOf(dir.File("c")));
   EXPECT_TRUE(platform::RemoveFile(dir.File("a"), &error));
   EXPECT_FALSE(platform::RemoveFile(dir.File("a"), &error));
 

@@ -480,13 +480,15 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
                   fs::perm_options::add);
   fs::permissions(tmp.File("sys/START001.BAT"), fs::perms::others_write,
                   fs::perm_options::add);
-  fs::permissions(tmp.File("sys"), fs::perms::group_write, fs::perm_options::add);
+  fs::permissions(tmp.File("sys"), fs::perms::group_write,
+                  fs::perm_options::add);
   run = RunSetup({"build", config, tmp.File("sys")});
   EXPECT_EQ(run.status, 0);
   for (const char* words :
        {"TALVEN.TOML can be read by other users, and it holds passwords",
         "TALVEN.USR can be written by other users",
-        "START001.BAT can be written by other users, who could run their commands",
+        "START001.BAT can be written by other users, who could run their "
+        "commands",
         "TALVEN.USR can be read by other users, and it holds passwords",
         "can be written by other users than its owner"}) {
     EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;

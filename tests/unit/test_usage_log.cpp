@@ -153,8 +153,7 @@ TEST_F(UsageLogTest, EachShellFinishesOnlyItsOwnRecord) {
 }
 
 TEST_F(UsageLogTest, FullLogIsArchivedAndTheRunLoggedInANewOne) {
-  const std::string last =
-      Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "");
+  const std::string last = Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "");
   std::string full = Rec("X", "TALVEN", "01-01-26", " 32767", "");
   full.resize(32766u * 76u, ' ');
   full += last;
@@ -293,16 +292,17 @@ TEST(SeatNote, KnownBytesAndDamagedNotes) {
   const std::string bytes = shared::EncodeSeatNote(note);
   std::string blanks_hex;
   for (int i = 0; i < 75; ++i) blanks_hex += "20";
-  EXPECT_EQ(bytes, "TALVEN-SEAT 1\nstay Setup\nprocess 77\nlog 12 345\n"
-                   "path 2f732f4c\nrecord 3\nbytes " +
-                       blanks_hex + "01\n");
+  EXPECT_EQ(bytes,
+            "TALVEN-SEAT 1\nstay Setup\nprocess 77\nlog 12 345\n"
+            "path 2f732f4c\nrecord 3\nbytes " +
+                blanks_hex + "01\n");
   shared::SeatNote back;
   ASSERT_TRUE(shared::DecodeSeatNote(bytes, &back));
   EXPECT_EQ(shared::EncodeSeatNote(back), bytes);
   const std::string damaged[] = {
       "",
-      bytes.substr(0, bytes.size() - 3) + "\n",           // short record
-      "TALVEN-SEAT 2" + bytes.substr(13),                 // other version
+      bytes.substr(0, bytes.size() - 3) + "\n",  // short record
+      "TALVEN-SEAT 2" + bytes.substr(13),        // other version
       std::string(bytes).replace(bytes.find("Setup"), 5, "Other"),
       std::string(bytes).replace(bytes.find("record 3"), 8, "record 1"),
       bytes + "more\n",
