@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -295,7 +296,9 @@ std::string TempNameBeside(const std::string& path) {
     unsigned random = 0;
     if (::getrandom(&random, sizeof random, GRND_NONBLOCK) !=
         static_cast<ssize_t>(sizeof random)) {
-      random = static_cast<unsigned>(MonotonicMs());
+      struct timespec now {};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      random = static_cast<unsigned>(now.tv_nsec);
     }
     char tail[16];
     std::snprintf(tail, sizeof tail, ".%08x", random);

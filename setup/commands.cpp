@@ -78,22 +78,19 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
         "(chmod 600 " + config_path + ")");
   }
   if (OthersMay(report.dir, fs::perms::others_write | fs::perms::group_write)) {
-    report.warnings.push_back(
-        "the system directory " + report.dir +
-        " can be written by other "
-        "users than its owner, who could replace any file in it (chmod "
-        "go-w " +
-        report.dir + ")");
+    const std::string text = " can be written by other users than its owner, "
+                             "who could replace any file in it (chmod go-w ";
+    report.warnings.push_back("the system directory " + report.dir + text +
+                              report.dir + ")");
   }
   for (const std::string& name : report.written) {
     const std::string path = platform::LinuxPath(report.dir + "/" + name);
     if (FileHoldsPasswords(config, name) &&
         OthersMay(path, fs::perms::others_read)) {
-      report.warnings.push_back(
-          path +
-          " can be read by other users, and it holds passwords, "
-          "which its scrambling does not protect (chmod o-r " +
-          path + ")");
+      const std::string text = " can be read by other users, and it holds "
+                               "passwords, which its scrambling does not "
+                               "protect (chmod o-r ";
+      report.warnings.push_back(path + text + path + ")");
     }
     if (!OthersMay(path, fs::perms::others_write)) continue;
     const bool batch = name.size() > 4 &&
