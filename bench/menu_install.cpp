@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   shared::HandOver block;
   block.system_drive = "C";
   block.system_directory = s.system_directory;
-  block.user_name = "BENCH";
-  block.access_number = 1;
+  block.user.user_name = "BENCH";
+  block.user.access_number = 1;
   return Write(dir + "/TALVEN.SET", shared::EncodeSettings(s)) &&
                  Write(dir + "/TALVEN.MAN", man) &&
                  Write(dir + "/TALVEN.SUB", sub) &&

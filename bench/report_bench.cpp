@@ -65,7 +65,7 @@ int Init(const std::string& dir) {
 int Run(const std::string& out) {
   platform::script::Reset();
   ruvak::ReportState st;
-  st.hand_over.user_name = "BENCH";
+  st.hand_over.user.user_name = "BENCH";
   std::string why;
   if (!ruvak::StartReport(st, &why)) {
     std::fprintf(stderr, "report_bench: %s\n", why.c_str());

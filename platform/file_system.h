@@ -60,7 +60,7 @@ std::string GroupName(unsigned gid);
 std::string SeatDirectory();
 // A name for the terminal on standard input ("pts-3", "tty1"); empty when
 // standard input is no terminal.
-std::string TerminalName();
+std::string SeatTerminalName();
 // The process number, the same across a hand-over (which keeps the
 // process).
 long ProcessId();

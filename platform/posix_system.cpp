@@ -484,7 +484,7 @@ std::string SeatDirectory() {
   return PrivateSubdirectory(state, "talven");
 }
 
-std::string TerminalName() {
+std::string SeatTerminalName() {
   char buf[PATH_MAX];
   if (::ttyname_r(0, buf, sizeof buf) != 0) return "";
   std::string name = buf;

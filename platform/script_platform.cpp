@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/script_services.h"
 
 namespace platform {
 namespace {
@@ -243,13 +244,14 @@ void Exit(int status) {
 void SetProgramName(const char* name) { State().program_name = name; }
 
 std::string SeatDirectory() { return State().seat_dir; }
-std::string TerminalName() { return State().terminal; }
+std::string SeatTerminalName() { return State().terminal; }
 long ProcessId() { return State().process; }
 
 namespace script {
 
 void Reset() {
   State() = ScriptState{};
+  ResetServices();
   SetNow(DateTime{2026, 12, 5, 10, 0, 0});
 }
 

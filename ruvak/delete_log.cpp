@@ -9,39 +9,37 @@ namespace ruvak {
 ReportStep DeleteLogFile(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "D E L E T E   L O G   F I L E");
-  PrintAt(st, 24, 18, "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE", c.title);
-  PrintAt(st, 7, 1, "     WARNING:", c.title);
-  PrintHere(st, " This will delete ALL information currently in the TALVEN.LOG",
-            c.text);
-  PrintAt(st, 8, 1,
+  PutText(st, 24, 18, c.title, "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE");
+  PutText(st, 7, 1, c.title, "     WARNING:");
+  PutTextHere(st, c.text,
+              " This will delete ALL information currently in the TALVEN.LOG");
+  PutText(st, 8, 1, c.text,
           "              data file.  If you do not wish to delete this data, "
-          "you can",
-          c.text);
-  PrintAt(st, 9, 1, "              abort this process by pressing", c.text);
-  PrintHere(st, " [ESC] ", c.title);
-  PrintHere(st, "now.  Note that this", c.text);
-  PrintAt(st, 10, 1,
+          "you can");
+  PutText(st, 9, 1, c.text, "              abort this process by pressing");
+  PutTextHere(st, c.title, " [ESC] ");
+  PutTextHere(st, c.text, "now.  Note that this");
+  PutText(st, 10, 1, c.text,
           "              process is not the same as deleting the file at a DOS "
-          "prompt.",
-          c.text);
-  PrintAt(st, 13, 1, "     Press ", c.text);
-  PrintHere(st, "[DEL]", c.title);
-  PrintHere(st, " to delete log file, or ", c.text);
-  PrintHere(st, "[ESC]", c.title);
-  PrintHere(st, " to abort. ", c.text);
+          "prompt.");
+  PutText(st, 13, 1, c.text, "     Press ");
+  PutTextHere(st, c.title, "[DEL]");
+  PutTextHere(st, c.text, " to delete log file, or ");
+  PutTextHere(st, c.title, "[ESC]");
+  PutTextHere(st, c.text, " to abort. ");
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
 
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kEsc)) return ReportStep::MainMenu;
+    if (IsChar(k, kEscape)) return ReportStep::ShowReportMenu;
     if (IsExtended(k, platform::scan::kDelete)) break;
-    Error(st);
+    ErrorBeep(st);
   }
 
-  PrintAt(st, 15, 1, "     Deleting ", c.text);
-  PrintHere(st, "TALVEN.LOG", c.title);
-  PrintHere(st, "... ", c.text);
+  PutText(st, 15, 1, c.text, "     Deleting ");
+  PutTextHere(st, c.title, "TALVEN.LOG");
+  PutTextHere(st, c.text, "... ");
   CursorBack(st);
   // Choice: the log is emptied in place under its lock instead of deleted
   // and made again, so it keeps its owner, group and mode, and a shell
@@ -50,24 +48,23 @@ ReportStep DeleteLogFile(ReportState& st) {
   const bool created = shared::CreateLog(st.settings, &why);
   int press_row = 17;
   if (created) {
-    PrintHere(st, "done.", c.text);
+    PutTextHere(st, c.text, "done.");
   } else {
-    PrintHere(st, "failed.", c.text);
-    PrintAt(st, 17, 1, "     The old log is kept.", c.text);
-    PrintAt(st, 18, 1, "     " + why.substr(0, 74), c.title);
+    PutTextHere(st, c.text, "failed.");
+    PutText(st, 17, 1, c.text, "     The old log is kept.");
+    PutText(st, 18, 1, c.title, "     " + why.substr(0, 74));
     press_row = 20;
   }
   shared::ShowCursor(st.screen, false);
-  PrintAt(st, 24, 18,
-          std::string(13, ' ') + "[RETURN] - CONTINUE" + std::string(13, ' '),
-          c.title);
-  PrintAt(st, press_row, 1, "     Press ", c.text);
-  PrintHere(st, "[RETURN]", c.title);
-  PrintHere(st, " to continue. ", c.text);
+  PutText(st, 24, 18, c.title,
+          std::string(13, ' ') + "[RETURN] - CONTINUE" + std::string(13, ' '));
+  PutText(st, press_row, 1, c.text, "     Press ");
+  PutTextHere(st, c.title, "[RETURN]");
+  PutTextHere(st, c.text, " to continue. ");
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
-  while (!IsChar(GetKey(st), kReturn)) Error(st);
-  return ReportStep::MainMenu;
+  while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
+  return ReportStep::ShowReportMenu;
 }
 
 }  // namespace ruvak

@@ -5,8 +5,10 @@
 
 #include <cctype>
 
+#include "platform/system_services.h"
 #include "ruvak/report.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -47,13 +49,6 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::string EncodePrinterInfo(const PrinterInfo& info) {
@@ -67,7 +62,7 @@ bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info) {
   size_t begin = 0;
   while (begin < comma && line[begin] == ' ') ++begin;
   const std::string port = line.substr(begin, comma - begin);
-  std::string number = TrimBlanks(line.substr(comma + 1));
+  std::string number = shared::TrimBoth(line.substr(comma + 1));
   bool negative = false;
   if (!number.empty() && (number[0] == '-' || number[0] == '+')) {
     negative = number[0] == '-';
@@ -133,12 +128,52 @@ int PortBlockColumn(int choice_count) {
   return x < 1 ? 1 : x;
 }
 
+bool IsPcPortText(const std::string& port) {
+  if (port.size() != 4 || port[3] < '0' || port[3] > '9') return false;
+  std::string stem = port.substr(0, 3);
+  for (char& c : stem)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return stem == "LPT" || stem == "COM";
+}
+
+std::vector<std::string> UsableQueues(const std::vector<std::string>& queues) {
+  std::vector<std::string> usable;
+  for (const std::string& q : queues) {
+    bool ok = !q.empty() && q.size() <= kMaxQueueName && q[0] != '-' &&
+              !IsPcPortText(q) && q != kNoPort;
+    for (unsigned char c : q) ok = ok && c > ' ' && c != ',' && c != 0x7F;
+    if (ok) usable.push_back(q);
+  }
+  return usable;
+}
+
+std::vector<std::string> PrinterChoices(const platform::Equipment& e) {
+  std::vector<std::string> choices = PortChoices(e);
+  std::vector<std::string> queues;
+  std::string why;
+  // Choice: a machine without CUPS, or whose CUPS does not answer, offers
+  // its PC ports alone, as before; printing to a queue names the reason.
+  if (platform::PrintQueues(&queues, &why)) {
+    for (const std::string& q : UsableQueues(queues)) choices.push_back(q);
+  }
+  return choices;
+}
+
+int ChoiceBlockColumn(const std::vector<std::string>& choices, int pc_ports) {
+  const int count = static_cast<int>(choices.size());
+  if (count == pc_ports) return PortBlockColumn(count);
+  int width = 16;
+  for (const std::string& c : choices) width += static_cast<int>(c.size()) + 2;
+  const int x = 40 - shared::RoundHalfEven(width / 2.0);
+  return x < 2 ? 2 : x;
+}
+
 // The configuration screen: port field, lines field and the save question.
 ReportStep ConfigurePrinter(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c,
                           "P R I N T E R   C O N F I G U R A T I O N");
-  PrintAt(st, 24, 32, "[ESC] - SAVE/EXIT", c.title);
+  PutText(st, 24, 32, c.title, "[ESC] - SAVE/EXIT");
   shared::ShowCursor(st.screen, false);
 
   // Choice: a file that cannot be read or written, or a damaged line, is
@@ -160,8 +195,10 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
 
-  const std::vector<std::string> choices = PortChoices(shared::GetEquipment());
+  const platform::Equipment equipment = shared::GetEquipment();
+  const std::vector<std::string> choices = PrinterChoices(equipment);
   const int count = static_cast<int>(choices.size());
+  const int pc_ports = static_cast<int>(PortChoices(equipment).size());
   int current = 0;  // 0-based; meaningless when count is 0
   for (int i = 0; i < count && info.port != kNoPort; ++i) {
     if (choices[i] == info.port) {
@@ -170,20 +207,40 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
   int lines = info.lines_per_page;
-  const int x = PortBlockColumn(count);
-  PrintAt(st, kPortRow, x + 2, "Printer port:", c.title);
-  PrintAt(st, kLinesRow, x, "Lines per page:", c.title);
-  PrintAt(st, kLinesRow, x + 16, RightAligned(lines, 3), c.text);
+  const int x = ChoiceBlockColumn(choices, pc_ports);
+  PutText(st, kPortRow, x + 2, c.title, "Printer port:");
+  PutText(st, kLinesRow, x, c.title, "Lines per page:");
+  PutText(st, kLinesRow, x + 16, c.text, RightAligned(lines, 3));
   if (!problem.empty()) ShowMessageRow(st, kMessageRow, problem);
 
+  // Choice: when the queues do not fit on the row, the row shows the
+  // choices from the first one that lets the current one be seen.
+  int first_shown = 0;
   auto draw_ports = [&](int current_fg) {
     int col = x + 16;
-    for (int i = 0; i < count; ++i) {
+    const int last_col = shared::kCols - 1;
+    auto width = [&](int from, int to) {
+      int w = 0;
+      for (int i = from; i <= to; ++i)
+        w += static_cast<int>(choices[i].size()) + 2;
+      return w;
+    };
+    if (width(0, count - 1) > last_col - col + 1) {
+      if (current < first_shown) first_shown = current;
+      while (first_shown < current &&
+             width(first_shown, current) > last_col - col + 1) {
+        ++first_shown;
+      }
+      PutText(st, kPortRow, col, c.text,
+              std::string(static_cast<size_t>(last_col - col + 1), ' '));
+    }
+    for (int i = first_shown; i < count; ++i) {
+      if (col + static_cast<int>(choices[i].size()) + 1 > last_col) break;
       const std::string text = " " + choices[i] + " ";
       if (i == current) {
-        PrintAtIn(st, kPortRow, col, text, current_fg, c.bar_bg);
+        PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);
       } else {
-        PrintAt(st, kPortRow, col, text, c.text);
+        PutText(st, kPortRow, col, c.text, text);
       }
       col += static_cast<int>(text.size());
     }
@@ -194,7 +251,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
   while (field != Field::kSave) {
     if (field == Field::kPort) {
       if (count == 0) {
-        PrintAt(st, kPortRow, x + 16, kNoPort, c.title);
+        PutText(st, kPortRow, x + 16, c.title, kNoPort);
         field = Field::kLines;
         continue;
       }
@@ -215,31 +272,31 @@ ReportStep ConfigurePrinter(ReportState& st) {
                    IsChar(k, kReturn)) {
           draw_ports(c.bar_fg);
           field = Field::kLines;
-        } else if (IsChar(k, kEsc)) {
+        } else if (IsChar(k, kEscape)) {
           draw_ports(c.bar_fg);
           field = Field::kSave;
         } else {
-          Error(st);
+          ErrorBeep(st);
           continue;
         }
         break;
       }
     } else {
-      PrintAtIn(st, kLinesRow, x + 16, RightAligned(lines, 3), c.bar_fg,
-                c.bar_bg);
+      PutTextIn(st, kLinesRow, x + 16, c.bar_fg, c.bar_bg,
+                RightAligned(lines, 3));
       Click(st);
       while (true) {
         const Key k = GetKey(st);
         if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
           if (++lines == kMaxLines + 1) {
             lines = kMaxLines;
-            Error(st);
+            ErrorBeep(st);
             continue;
           }
         } else if (IsExtended(k, platform::scan::kLeft)) {
           if (--lines == kMinLines - 1) {
             lines = kMinLines;
-            Error(st);
+            ErrorBeep(st);
             continue;
           }
         } else if (IsExtended(k, platform::scan::kHome)) {
@@ -250,10 +307,10 @@ ReportStep ConfigurePrinter(ReportState& st) {
                    IsExtended(k, platform::scan::kDown) ||
                    IsChar(k, kReturn)) {
           field = Field::kPort;
-        } else if (IsChar(k, kEsc)) {
+        } else if (IsChar(k, kEscape)) {
           field = Field::kSave;
         } else {
-          Error(st);
+          ErrorBeep(st);
           continue;
         }
         break;
@@ -261,21 +318,21 @@ ReportStep ConfigurePrinter(ReportState& st) {
     }
   }
 
-  PrintAt(st, 24, 2, std::string(78, ' '), c.title);
-  PrintAt(st, 24, 33, "SAVE (Y/N)? ", c.title);
+  PutText(st, 24, 2, c.title, std::string(78, ' '));
+  PutText(st, 24, 33, c.title, "SAVE (Y/N)? ");
   shared::ShowCursor(st.screen, true);
   while (true) {
     const Key k = GetKey(st);
     if (IsChar(k, 'N') || IsChar(k, 'n')) {
       shared::ShowCursor(st.screen, false);
-      PrintHere(st, "NO", c.title);
-      return ReportStep::MainMenu;
+      PutTextHere(st, c.title, "NO");
+      return ReportStep::ShowReportMenu;
     }
     if (IsChar(k, 'Y') || IsChar(k, 'y')) break;
-    Error(st);
+    ErrorBeep(st);
   }
   shared::ShowCursor(st.screen, false);
-  PrintHere(st, "YES", c.title);
+  PutTextHere(st, c.title, "YES");
   PrinterInfo chosen;
   if (count == 0) {
     chosen.port = kNoPort;
@@ -288,9 +345,9 @@ ReportStep ConfigurePrinter(ReportState& st) {
   if (!WritePrinterInfo(st.settings, chosen, &why)) {
     ShowMessageRow(st, kMessageRow, why + "; nothing was saved");
     ShowMessageRow(st, kMessageRow + 2, "Press [RETURN] to continue.");
-    while (!IsChar(GetKey(st), kReturn)) Error(st);
+    while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
   }
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
 }
 
 }  // namespace ruvak

@@ -41,4 +41,22 @@ int PortBlockColumn(int choice_count);
 // The port text that names no port, kept when the machine has none.
 inline constexpr char kNoPort[] = "(none)";
 
+// ---- Print queues of CUPS -------------------------------------------------
+
+// The longest queue name offered.
+inline constexpr size_t kMaxQueueName = 40;
+// True for the port texts of the PC (LPT or COM and one digit, in any
+// case), which name devices; any other text but "(none)" names a queue.
+bool IsPcPortText(const std::string& port);
+// The queues a port field can hold, in the order given: not empty, no
+// comma, blank, control character or leading "-", not a PC port text or
+// "(none)", at most kMaxQueueName characters.
+std::vector<std::string> UsableQueues(const std::vector<std::string>& queues);
+// The machine's choices: its PC ports, then its print queues.
+std::vector<std::string> PrinterChoices(const platform::Equipment& e);
+// Left column of the port block for these choices: as PortBlockColumn for
+// the PC ports alone; otherwise the block of 16 columns and " NAME " for
+// each choice centred on column 40, and at least 2 when it does not fit.
+int ChoiceBlockColumn(const std::vector<std::string>& choices, int pc_ports);
+
 }  // namespace ruvak

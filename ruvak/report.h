@@ -1,5 +1,5 @@
-// The usage report program ruvak: its one state record (screen, settings,
-// hand-over block, report request, menu state), the steps of its loop and
+// The usage report program ruvak: its one state record (the program frame,
+// report request, menu state), the steps of its loop and
 // the screens that the steps run.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "shared/hand_over.h"
 #include "shared/input.h"
+#include "shared/program_frame.h"
 #include "shared/screen.h"
 #include "shared/settings.h"
 
@@ -22,7 +23,10 @@ inline constexpr int16_t kOutputScreen = 0, kOutputDisk = 1,
                          kOutputPrinter = 2;
 inline constexpr int16_t kNotChosen = -1;
 
-inline constexpr uint8_t kReturn = 13, kEsc = 27, kBackspace = 8, kF5Code = 5;
+using shared::kBackspace;
+using shared::kEscape;
+using shared::kReturn;
+inline constexpr uint8_t kF5Code = 5;
 
 // Month names 1..12 (entry 0 unused) and the option labels 0..5.
 extern const char* const kMonthNames[13];
@@ -41,22 +45,20 @@ struct ReportRequest {
   std::string output_file;
 };
 
+// The screens, named after the functions that run them.
 enum class ReportStep {
-  MainMenu,
-  ReportForm,
+  ShowReportMenu,
+  ShowReportForm,
   RunReport,
-  DeleteLog,
+  DeleteLogFile,
   ConfigurePrinter,
   ExitToSetup,
   End
 };
 
-struct ReportState {
-  shared::Screen screen;
-  shared::Settings settings;
-  shared::KeyStream key_stream;
-  shared::HandOver hand_over;
-  shared::FunctionKeys function_keys;
+// The frame (screen, settings, key stream, hand-over block, function keys)
+// and the report program's own state.
+struct ReportState : shared::ProgramFrame {
   ReportRequest request;
   int blink_bar_fg = 0;  // bar foreground with blinking toggled
   char last_choice = 0;  // letter of the menu item chosen last; 0 at start
@@ -64,6 +66,9 @@ struct ReportState {
   int64_t last_present_ms = -1000000;
   int64_t last_poll_ms = -1000000;  // when a run last asked for a waiting key
   int polls_skipped = 0;            // questions left out since then
+  // Nesting of step functions: 1 while one runs; the deepest seen.
+  int depth = 0;
+  int max_depth = 0;
 };
 
 // ---- Start-up and loop (report_menu.cpp) ----------------------------------
@@ -80,6 +85,9 @@ bool StartReport(ReportState& st, std::string* error);
 // Runs steps from first until End.
 void RunReportLoop(ReportState& st, ReportStep first);
 ReportStep ShowReportMenu(ReportState& st);
+// [ESC] in the main menu: hands the block on to SETUP.EXE; returns only to
+// end the program with the reason when it cannot be started.
+ReportStep ExitToSetup(ReportState& st);
 
 // ---- Screens --------------------------------------------------------------
 
@@ -91,22 +99,14 @@ ReportStep ConfigurePrinter(ReportState& st);
 
 // ---- Helpers the screens share (report_menu.cpp) --------------------------
 
-// Prints text at (row, col) in fg on the background colour.
-void PrintAt(ReportState& st, int row, int col, const std::string& text,
-             int fg);
-// Prints text at the cursor in fg on the background colour.
-void PrintHere(ReportState& st, const std::string& text, int fg);
-// Prints text at (row, col) in fg on bg.
-void PrintAtIn(ReportState& st, int row, int col, const std::string& text,
-               int fg, int bg);
+// Text at a place and the two sounds are the frame's: shared::PutText,
+// shared::PutTextIn, shared::PutTextHere, shared::Click, shared::ErrorBeep.
 // Steps the cursor one column back (onto the blank just printed).
 void CursorBack(ReportState& st);
 // Waits for a key (F5 arrives as code 5) and remembers it as the last key.
 Key GetKey(ReportState& st);
 // The key click when a key was handled before.
 void ClickIfPending(ReportState& st);
-void Click(ReportState& st);
-void Error(ReportState& st);
 // Shows the grid when ~30 ms have passed since it was last shown.
 void PresentSometimes(ReportState& st);
 void PresentNow(ReportState& st);

@@ -3,6 +3,7 @@
 // and the pop-up that asks for the output file name.
 #include "ruvak/report_form.h"
 
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
 
@@ -33,7 +34,7 @@ constexpr FieldPlace kFields[kFieldCount + 1] = {
 };
 
 bool IsExitKey(const Key& k) {
-  return IsChar(k, kF5Code) || IsChar(k, kReturn) || IsChar(k, kEsc) ||
+  return IsChar(k, kF5Code) || IsChar(k, kReturn) || IsChar(k, kEscape) ||
          IsExtended(k, platform::scan::kUp) ||
          IsExtended(k, platform::scan::kDown);
 }
@@ -44,9 +45,9 @@ void DrawEdited(ReportState& st, int row, int col, int width,
                 const std::string& value) {
   const shared::Colors& c = st.settings.colors;
   shared::ShowCursor(st.screen, false);
-  PrintAtIn(st, row, col, shared::Field(value, static_cast<size_t>(width)),
-            c.bar_fg, c.bar_bg);
-  PrintAt(st, row, col + width, " ", c.text);
+  PutTextIn(st, row, col, c.bar_fg, c.bar_bg,
+            shared::PadRight(value, static_cast<size_t>(width)));
+  PutText(st, row, col + width, c.text, " ");
   shared::Locate(st.screen, row, col + static_cast<int>(value.size()));
   shared::ShowCursor(st.screen, true);
 }
@@ -55,8 +56,8 @@ void DrawEdited(ReportState& st, int row, int col, int width,
 void DrawPlain(ReportState& st, int row, int col, int width,
                const std::string& value) {
   shared::ShowCursor(st.screen, false);
-  PrintAt(st, row, col, shared::Field(value, static_cast<size_t>(width)),
-          st.settings.colors.text);
+  PutText(st, row, col, st.settings.colors.text,
+          shared::PadRight(value, static_cast<size_t>(width)));
 }
 
 // Prints text at the cursor in the bar colours.
@@ -83,10 +84,10 @@ void DrawList(ReportState& st, int field, bool edited) {
   for (int i = 0; i < 3; ++i) {
     const std::string text = std::string(" ") + kOptionLabels[base + i] + " ";
     if (i == chosen) {
-      PrintAtIn(st, kFields[field].row, col, text,
-                edited ? st.blink_bar_fg : c.bar_fg, c.bar_bg);
+      PutTextIn(st, kFields[field].row, col,
+                edited ? st.blink_bar_fg : c.bar_fg, c.bar_bg, text);
     } else {
-      PrintAt(st, kFields[field].row, col, text, c.text);
+      PutText(st, kFields[field].row, col, c.text, text);
     }
     col += static_cast<int>(text.size());
   }
@@ -126,7 +127,7 @@ Key EditChoiceList(ReportState& st, int field) {
       DrawList(st, field, false);
       return k;
     }
-    if (IsChar(k, kF5Code) || IsChar(k, kEsc)) return k;
+    if (IsChar(k, kF5Code) || IsChar(k, kEscape)) return k;
     if (IsChar(k, ' ') || IsExtended(k, platform::scan::kRight)) {
       value = static_cast<int16_t>(Wrap(value + 1));
     } else if (IsExtended(k, platform::scan::kLeft)) {
@@ -139,7 +140,7 @@ Key EditChoiceList(ReportState& st, int field) {
                !(field == 7 && LetterChoice(field, k.ch) == st.request.primary_sort)) {
       value = static_cast<int16_t>(LetterChoice(field, k.ch));
     } else {
-      Error(st);
+      ErrorBeep(st);
     }
   }
 }
@@ -195,7 +196,7 @@ Key EditText(ReportState& st, int row, int col, int width, std::string& value,
       DrawEdited(st, row, col, width, value);
     } else if (IsChar(k, kBackspace)) {
       if (value.empty()) {
-        Error(st);
+        ErrorBeep(st);
       } else {
         value.pop_back();
         const int at = col + static_cast<int>(value.size());
@@ -207,13 +208,13 @@ Key EditText(ReportState& st, int row, int col, int width, std::string& value,
       uint8_t ch = k.ch;
       if (!keep_case && ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
       if (static_cast<int>(value.size()) >= width) {
-        Error(st);
+        ErrorBeep(st);
       } else {
         value.push_back(static_cast<char>(ch));
         TypeText(st, std::string(1, static_cast<char>(ch)));
       }
     } else {
-      Error(st);
+      ErrorBeep(st);
     }
   }
   DrawPlain(st, row, col, width, value);
@@ -242,7 +243,7 @@ Key EditDate(ReportState& st, int row, int col, std::string& value) {
       DrawEdited(st, row, col, kDateWidth, value);
     } else if (IsChar(k, kBackspace)) {
       if (value.empty()) {
-        Error(st);
+        ErrorBeep(st);
       } else {
         const size_t n = value.size();
         value.resize(n == 3 || n == 6 ? n - 2 : n - 1);
@@ -251,7 +252,7 @@ Key EditDate(ReportState& st, int row, int col, std::string& value) {
     } else if (k.ch >= '0' && k.ch <= '9') {
       const char digit = static_cast<char>(k.ch);
       if (!DateDigitAllowed(value, digit)) {
-        Error(st);
+        ErrorBeep(st);
       } else {
         value.push_back(digit);
         TypeText(st, std::string(1, digit));
@@ -261,7 +262,7 @@ Key EditDate(ReportState& st, int row, int col, std::string& value) {
         }
       }
     } else {
-      Error(st);
+      ErrorBeep(st);
     }
   }
   DrawPlain(st, row, col, kDateWidth, value);
@@ -276,10 +277,10 @@ bool AskOutputFile(ReportState& st) {
   std::string title;
   shared::DrawWindow(st.screen, 14, 2, 14, 79, style, c.frame, c.background,
                      explode, shadow, -1, title);
-  PrintAt(st, 14, 3, "Output filename: ", c.title);
+  PutText(st, 14, 3, c.title, "Output filename: ");
   const Key k =
       EditText(st, 14, 20, kFileNameWidth, st.request.output_file, false);
-  if (IsChar(k, kEsc) || st.request.output_file.empty()) {
+  if (IsChar(k, kEscape) || st.request.output_file.empty()) {
     shared::RestoreRegion(st.screen, saved, 1, 1, 25, 80);
     return false;
   }
@@ -290,17 +291,18 @@ bool AskOutputFile(ReportState& st) {
 ReportStep ShowReportForm(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "P R I N T   R E P O R T");
-  PrintAt(st, 24, 20, "[ESC] - ABORT/EXIT    [F5] - PRINT REPORT", c.title);
+  PutText(st, 24, 20, c.title, "[ESC] - ABORT/EXIT    [F5] - PRINT REPORT");
   FillFormDefaults(st.request, platform::Now());
   for (int f = 1; f <= kFieldCount; ++f) {
-    PrintAt(st, kFields[f].row, kFields[f].label_col, kFields[f].label, c.title);
+    PutText(st, kFields[f].row, kFields[f].label_col, c.title,
+            kFields[f].label);
   }
   const ReportRequest& r = st.request;
-  PrintAt(st, 7, kFieldCol, r.report_title, c.text);
-  PrintAt(st, 9, kFieldCol, r.from_user, c.text);
-  PrintAt(st, 11, kFieldCol, r.to_user, c.text);
-  PrintAt(st, 13, kFieldCol, r.from_date, c.text);
-  PrintAt(st, 15, kFieldCol, r.to_date, c.text);
+  PutText(st, 7, kFieldCol, c.text, r.report_title);
+  PutText(st, 9, kFieldCol, c.text, r.from_user);
+  PutText(st, 11, kFieldCol, c.text, r.to_user);
+  PutText(st, 13, kFieldCol, c.text, r.from_date);
+  PutText(st, 15, kFieldCol, c.text, r.to_date);
   for (int f = 6; f <= kFieldCount; ++f) DrawList(st, f, false);
 
   int field = 1;
@@ -308,8 +310,8 @@ ReportStep ShowReportForm(ReportState& st) {
     const Key k = EditField(st, field);
     if (IsChar(k, kF5Code)) {
       if (AskOutputFile(st)) return ReportStep::RunReport;
-    } else if (IsChar(k, kEsc)) {
-      return ReportStep::MainMenu;
+    } else if (IsChar(k, kEscape)) {
+      return ReportStep::ShowReportMenu;
     } else if (IsExtended(k, platform::scan::kUp)) {
       field = field == 1 ? kFieldCount : field - 1;
     } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ruvak/report.h"
+#include "shared/bar_menu.h"
 #include "shared/hand_over.h"
 
 namespace ruvak {
@@ -21,35 +22,9 @@ const char* const kMenuTexts[kMenuItems] = {"Print Report", "Delete Log File",
                                             "Printer Configuration"};
 constexpr int kFirstItemRow = 12;
 constexpr int kItemCol = 29;
-constexpr int kBarCol = 31;
 constexpr int64_t kPresentIntervalMs = 30;
 
-int ItemRow(int item) { return kFirstItemRow + 2 * item; }
-
-// Prints item (0-based) as the bar shows it, in the given colours.
-void PrintBarItem(ReportState& st, int item, int fg, int bg) {
-  PrintAtIn(st, ItemRow(item), kBarCol, std::string(" ") + kMenuTexts[item] + " ",
-            fg, bg);
-}
-
 }  // namespace
-
-void PrintAtIn(ReportState& st, int row, int col, const std::string& text,
-               int fg, int bg) {
-  shared::SetColor(st.screen, fg, bg);
-  shared::Locate(st.screen, row, col);
-  shared::Print(st.screen, text);
-}
-
-void PrintAt(ReportState& st, int row, int col, const std::string& text,
-             int fg) {
-  PrintAtIn(st, row, col, text, fg, st.settings.colors.background);
-}
-
-void PrintHere(ReportState& st, const std::string& text, int fg) {
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
-}
 
 void CursorBack(ReportState& st) {
   platform::Grid& g = st.screen.grid;
@@ -71,9 +46,6 @@ void ClickIfPending(ReportState& st) {
   if (!st.last_key.Empty()) Click(st);
 }
 
-void Click(ReportState& st) { shared::KeyClick(st.settings); }
-void Error(ReportState& st) { shared::ErrorTone(st.settings); }
-
 void PresentSometimes(ReportState& st) {
   const int64_t now = platform::MonotonicMs();
   if (now - st.last_present_ms >= kPresentIntervalMs) {
@@ -93,10 +65,10 @@ std::string SignedNumber(long value) {
 
 void ShowMessageRow(ReportState& st, int row, const std::string& text) {
   std::string shown = text.substr(0, 78);
-  PrintAt(st, row, 2, std::string(78, ' '), st.settings.colors.text);
+  PutText(st, row, 2, st.settings.colors.text, std::string(78, ' '));
   const int col =
       40 - static_cast<int>(shown.size()) / 2;
-  PrintAt(st, row, col < 2 ? 2 : col, shown, st.settings.colors.title);
+  PutText(st, row, col < 2 ? 2 : col, st.settings.colors.title, shown);
 }
 
 std::string BannerText() {
@@ -124,7 +96,7 @@ int RunReportProgram() {
   st.hand_over = shared::TakeHandOver();
   // Choice: the hand-over is looked at before the terminal, because the
   // banner goes to the normal screen and needs no terminal.
-  if (st.hand_over.user_name.empty()) {
+  if (st.hand_over.user.user_name.empty()) {
     std::fputs(BannerText().c_str(), stdout);
     std::fflush(stdout);
     platform::Bell();
@@ -136,32 +108,36 @@ int RunReportProgram() {
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);
-  RunReportLoop(st, ReportStep::MainMenu);
+  RunReportLoop(st, ReportStep::ShowReportMenu);
   platform::ConsoleStop();
   return 0;
 }
 
 // Runs one step and names the next.
 static ReportStep RunStep(ReportState& st, ReportStep step) {
+  const shared::StepGuard guard(st.depth, st.max_depth);
   switch (step) {
-    case ReportStep::MainMenu:
+    case ReportStep::ShowReportMenu:
       return ShowReportMenu(st);
-    case ReportStep::ReportForm:
+    case ReportStep::ShowReportForm:
       return ShowReportForm(st);
     case ReportStep::RunReport:
       return RunReport(st);
-    case ReportStep::DeleteLog:
+    case ReportStep::DeleteLogFile:
       return DeleteLogFile(st);
     case ReportStep::ConfigurePrinter:
       return ConfigurePrinter(st);
-    case ReportStep::ExitToSetup: {
-      const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
-      platform::Fatal("cannot start ./SETUP.EXE: " + why);
-    }
+    case ReportStep::ExitToSetup:
+      return ExitToSetup(st);
     case ReportStep::End:
       break;
   }
   return ReportStep::End;
+}
+
+ReportStep ExitToSetup(ReportState& st) {
+  const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
+  platform::Fatal("cannot start ./SETUP.EXE: " + why);
 }
 
 void RunReportLoop(ReportState& st, ReportStep first) {
@@ -174,65 +150,31 @@ void RunReportLoop(ReportState& st, ReportStep first) {
 ReportStep ShowReportMenu(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "R U V A K");
-  PrintAt(st, 24, 30, "[ESC] - EXIT TO SETUP", c.title);
+  PutText(st, 24, 30, c.title, "[ESC] - EXIT TO SETUP");
   shared::ShowCursor(st.screen, false);
   st.request.output_file = "REPORT.TXT";
-  for (int i = 0; i < kMenuItems; ++i) {
-    PrintAt(st, ItemRow(i), kItemCol,
-            std::string(1, static_cast<char>('A' + i)) + ") " + kMenuTexts[i],
-            c.text);
-  }
-  int current = st.last_choice >= 'A' && st.last_choice < 'A' + kMenuItems
-                    ? st.last_choice - 'A'
-                    : 0;
-  int previous = current;
-  auto redraw = [&]() {
-    PrintBarItem(st, previous, c.text, c.background);
-    PrintBarItem(st, current, c.bar_fg, c.bar_bg);
-    previous = current;
-  };
-  redraw();
+  shared::BarMenu menu{kMenuTexts, kMenuItems, kFirstItemRow, kItemCol};
+  menu.current = st.last_choice >= 'A' && st.last_choice < 'A' + kMenuItems
+                     ? st.last_choice - 'A'
+                     : 0;
+  shared::DrawBarMenu(st, menu);
   Click(st);
   while (true) {
-    const Key k = GetKey(st);
-    int chosen = -1;
-    int moved = -1;
-    if (IsChar(k, kReturn)) {
-      chosen = current;
-    } else if (IsChar(k, kEsc)) {
-      return ReportStep::ExitToSetup;
-    } else if (k.ch >= 'A' && k.ch < 'A' + kMenuItems) {
-      chosen = k.ch - 'A';
-    } else if (k.ch >= 'a' && k.ch < 'a' + kMenuItems) {
-      chosen = k.ch - 'a';
-    } else if (IsExtended(k, platform::scan::kUp) ||
-               IsExtended(k, platform::scan::kLeft)) {
-      moved = current == 0 ? kMenuItems - 1 : current - 1;
-    } else if (IsExtended(k, platform::scan::kDown) ||
-               IsExtended(k, platform::scan::kRight)) {
-      moved = current == kMenuItems - 1 ? 0 : current + 1;
-    } else if (IsExtended(k, platform::scan::kHome)) {
-      moved = 0;
-    } else if (IsExtended(k, platform::scan::kEnd)) {
-      moved = kMenuItems - 1;
-    } else {
-      Error(st);
-      continue;
+    switch (shared::BarMenuKey(st, menu, GetKey(st))) {
+      case shared::BarKey::kEscape:
+        return ReportStep::ExitToSetup;
+      case shared::BarKey::kMoved:
+      case shared::BarKey::kRefused:
+        continue;
+      case shared::BarKey::kChosen:
+        break;
     }
-    if (moved >= 0) {
-      current = moved;
-      redraw();
-      Click(st);
-      continue;
-    }
-    current = chosen;
-    redraw();
-    st.last_choice = static_cast<char>('A' + chosen);
-    switch (chosen) {
+    st.last_choice = static_cast<char>('A' + menu.current);
+    switch (menu.current) {
       case 0:
-        return ReportStep::ReportForm;
+        return ReportStep::ShowReportForm;
       case 1:
-        return ReportStep::DeleteLog;
+        return ReportStep::DeleteLogFile;
       default:
         return ReportStep::ConfigurePrinter;
     }

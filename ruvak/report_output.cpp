@@ -3,10 +3,13 @@
 // page headers, blanked repeats, elapsed times and footers.
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/file_system.h"
+#include "platform/system_services.h"
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
 #include "ruvak/report_run.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -35,12 +38,19 @@ bool ToFile(const ReportOutput& out) {
   return out.destination != kOutputScreen;
 }
 
+bool ToQueue(const ReportOutput& out) { return !out.queue.empty(); }
+
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' '; });
 }
 
 // Sends the bytes gathered so far to the file; the first failure is kept.
 void Flush(ReportOutput& out) {
+  if (ToQueue(out)) {
+    out.job += out.pending;
+    out.pending.clear();
+    return;
+  }
   if (out.pending.empty() || !out.file) return;
   if (out.error.empty()) {
     std::string why;
@@ -86,7 +96,7 @@ void PageHeader(ReportState& st, ReportOutput& out, const ReportRun& run) {
       Line(out, line);
       Line(out, "");
     } else {
-      PrintAt(st, 1, 1, line, c.title);
+      PutText(st, 1, 1, c.title, line);
     }
   }
   const std::string headings = std::string(Heading(run.primary)) +
@@ -97,18 +107,18 @@ void PageHeader(ReportState& st, ReportOutput& out, const ReportRun& run) {
     Line(out, std::string(80, '='));
     return;
   }
-  PrintAt(st, 25, 1, "Page:", c.title);
-  PrintHere(st, SignedNumber(out.page_number), c.text);
+  PutText(st, 25, 1, c.title, "Page:");
+  PutTextHere(st, c.text, SignedNumber(out.page_number));
   shared::Locate(st.screen, heading_row, 1);
   shared::ShowCursor(st.screen, false);
-  PrintHere(st, headings, c.title);
+  PutTextHere(st, c.title, headings);
   std::string rule;
   for (const int16_t key : {run.primary, run.secondary, run.third}) {
     rule += std::string(ColumnWidth(key), '\xCD') + "\xD1";
   }
   rule += std::string(5, '\xCD') + "\xD1" + std::string(5, '\xCD') + "\xD1" +
           std::string(5, '\xCD');
-  PrintHere(st, rule, c.frame);
+  PutTextHere(st, c.frame, rule);
   shared::SetColor(st.screen, c.text, c.background);
 }
 
@@ -138,14 +148,14 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
     Line(out, line);
   } else {
     for (const std::string& text : shown) {
-      PrintHere(st, text, c.text);
-      PrintHere(st, "\xB3", c.frame);
+      PutTextHere(st, c.text, text);
+      PutTextHere(st, c.frame, "\xB3");
     }
-    PrintHere(st, times[0], c.text);
-    PrintHere(st, "\xB3", c.frame);
-    PrintHere(st, times[1], c.text);
-    PrintHere(st, "\xB3", c.frame);
-    PrintHere(st, times[2], c.text);
+    PutTextHere(st, c.text, times[0]);
+    PutTextHere(st, c.frame, "\xB3");
+    PutTextHere(st, c.text, times[1]);
+    PutTextHere(st, c.frame, "\xB3");
+    PutTextHere(st, c.text, times[2]);
   }
   if (out.row_counter != out.rows_per_page) return RowResult::kWritten;
 
@@ -156,14 +166,14 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
     return RowResult::kWritten;
   }
   shared::ShowCursor(st.screen, false);
-  PrintAt(st, 25, 55, "Press ", c.text);
-  PrintHere(st, "[RETURN] ", c.title);
-  PrintHere(st, "to continue", c.text);
+  PutText(st, 25, 55, c.text, "Press ");
+  PutTextHere(st, c.title, "[RETURN] ");
+  PutTextHere(st, c.text, "to continue");
   while (true) {
     const Key k = GetKey(st);
     if (IsChar(k, kReturn)) break;
-    if (IsChar(k, kEsc)) return RowResult::kAbort;
-    Error(st);
+    if (IsChar(k, kEscape)) return RowResult::kAbort;
+    ErrorBeep(st);
   }
   PageHeader(st, out, run);
   out.row_counter = 0;
@@ -171,11 +181,29 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
 }
 
 // An aborted report: what was written stays, the channel and log close.
+// Choice: a report to a print queue that is aborted is never handed to
+// the queue, so nothing of it is printed.
 ReportStep EndAborted(ReportOutput& out, ReportRun& run) {
   Flush(out);
   out.file.reset();
   run.log.reset();
-  return ReportStep::MainMenu;
+  return ReportStep::ShowReportMenu;
+}
+
+// Hands the gathered report to its print queue as one job, titled with
+// the report's title; a refusal becomes the output's error.
+void SubmitJob(const ReportState& st, ReportOutput& out) {
+  std::string title;
+  for (const char c : st.request.report_title) {
+    const auto b = static_cast<uint8_t>(c);
+    title += b >= 32 && b < 127 ? std::string(1, c) : platform::Cp437ToUtf8(b);
+  }
+  std::string why;
+  if (!platform::SubmitPrintJob(
+          out.queue, title.empty() ? "Usage report" : title, out.job, &why)) {
+    out.error = why;
+  }
+  out.job.clear();
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -299,10 +327,14 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
     *error = "No printer port is configured (see Printer Configuration)";
     return false;
   }
-  out.file = platform::OpenPort(info.port, &why);
-  if (!out.file) {
-    *error = "Cannot open printer port " + info.port + ": " + why;
-    return false;
+  if (IsPcPortText(info.port)) {
+    out.file = platform::OpenPort(info.port, &why);
+    if (!out.file) {
+      *error = "Cannot open printer port " + info.port + ": " + why;
+      return false;
+    }
+  } else {
+    out.queue = info.port;
   }
   out.margin = kPrinterMargin;
   out.rows_per_page =
@@ -316,7 +348,7 @@ std::string WholeMinutes(const std::string& time) {
   if (shared::TrimRight(time).empty()) return time;
   // Choice: the seconds are dropped, so that the elapsed time is always the
   // difference of the start and stop shown beside it.
-  return shared::Field(time.substr(0, 5), 5) + ":00";
+  return shared::PadRight(time.substr(0, 5), 5) + ":00";
 }
 
 std::array<std::string, 3> BlankRepeats(std::array<std::string, 3>& previous,
@@ -349,8 +381,8 @@ std::array<std::string, 3> TimeColumns(const std::string& start_time,
     total = " N/A ";
   }
   total = WholeMinutes(total);
-  return {shared::Field(start, 5), shared::Field(stop, 5),
-          shared::Field(total, 5)};
+  return {shared::PadRight(start, 5), shared::PadRight(stop, 5),
+          shared::PadRight(total, 5)};
 }
 
 std::string FooterLine(const std::string& report_time, int page,
@@ -360,20 +392,22 @@ std::string FooterLine(const std::string& report_time, int page,
   // closing " -" and the date keep their columns.
   const size_t extra = number.size() > 2 ? number.size() - 2 : 0;
   if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  std::string line = shared::Field(report_time, 36 - extra) + "- " + number + " -";
-  return shared::Field(line, 70) + DateText10(today);
+  std::string line =
+      shared::PadRight(report_time, 36 - extra) + "- " + number + " -";
+  return shared::PadRight(line, 70) + DateText10(today);
 }
 
 ReportStep ShowRunFailure(ReportState& st, const std::string& text) {
   const shared::Colors& c = st.settings.colors;
   ShowMessageRow(st, kMessageRow, text);
-  PrintAt(st, 24, 2, std::string(78, ' '), c.title);
-  PrintAt(st, 24, 31, "[RETURN] - CONTINUE", c.title);
+  PutText(st, 24, 2, c.title, std::string(78, ' '));
+  PutText(st, 24, 31, c.title, "[RETURN] - CONTINUE");
   shared::ShowCursor(st.screen, false);
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kReturn) || IsChar(k, kEsc)) return ReportStep::MainMenu;
-    Error(st);
+    if (IsChar(k, kReturn) || IsChar(k, kEscape))
+      return ReportStep::ShowReportMenu;
+    ErrorBeep(st);
   }
 }
 
@@ -410,9 +444,10 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
     }
     PageFooter(out);
     Flush(out);
-    const bool regular = out.file->IsRegular();
+    const bool regular = out.file && out.file->IsRegular();
     out.file.reset();
     run.log.reset();
+    if (ToQueue(out)) SubmitJob(st, out);
     if (!out.error.empty()) {
       // Choice: a report file that could not be written whole is removed,
       // so that no part of a report passes for all of it.
@@ -421,22 +456,27 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
           platform::RemoveFile(out.path, nullptr)) {
         removed = "; file removed";
       }
+      if (ToQueue(out)) {
+        return ShowRunFailure(
+            st, "Cannot print on " + out.queue + ": " + out.error);
+      }
       return ShowRunFailure(
           st, "The report could not be written: " + out.error + removed);
     }
-    PrintAt(st, 21, run.done_col, "done.", c.title);
-    PrintAt(st, 24, 31, "[RETURN] - CONTINUE", c.title);
+    PutText(st, 21, run.done_col, c.title, "done.");
+    PutText(st, 24, 31, c.title, "[RETURN] - CONTINUE");
     shared::ShowCursor(st.screen, false);
   } else {
     run.log.reset();
-    PrintAt(st, 25, 39, "End of report.  Press ", c.text);
-    PrintHere(st, "[RETURN] ", c.title);
-    PrintHere(st, "to continue", c.text);
+    PutText(st, 25, 39, c.text, "End of report.  Press ");
+    PutTextHere(st, c.title, "[RETURN] ");
+    PutTextHere(st, c.text, "to continue");
   }
   while (true) {
     const Key k = GetKey(st);
-    if (IsChar(k, kReturn) || IsChar(k, kEsc)) return ReportStep::MainMenu;
-    Error(st);
+    if (IsChar(k, kReturn) || IsChar(k, kEscape))
+      return ReportStep::ShowReportMenu;
+    ErrorBeep(st);
   }
 }
 

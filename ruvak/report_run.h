@@ -45,6 +45,8 @@ struct ReportOutput {
   std::optional<platform::File> file;  // disk or printer
   std::string path;                    // Linux path of the report file (disk)
   std::string pending;                 // bytes not yet written to the file
+  std::string queue;                   // print queue: the job is gathered
+  std::string job;                     // the bytes of the queue's job
   std::string error;                   // why the channel failed
   int rows_per_page = 0;               // 0: no page breaks
   int margin = 0;                      // empty lines above and below a page

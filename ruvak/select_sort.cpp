@@ -5,6 +5,7 @@
 
 #include "ruvak/report_run.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace ruvak {
@@ -24,12 +25,6 @@ std::string_view ApplicationField(std::string_view rec) {
 }
 std::string_view DateField(std::string_view rec) {
   return rec.substr(shared::kLogDateOffset, shared::kLogDateWidth);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
 }
 
 std::string_view Record(const ReportRun& run, int32_t number) {
@@ -102,8 +97,8 @@ bool OpenReportLog(const shared::Settings& s, ReportRun* run,
 }
 
 void ShowCount(ReportState& st, int32_t count) {
-  PrintAt(st, kCountRow, kCountCol, SignedNumber(count) + " ",
-          st.settings.colors.text);
+  PutText(st, kCountRow, kCountCol, st.settings.colors.text,
+          SignedNumber(count) + " ");
 }
 
 int DigitCount(int32_t value) {
@@ -202,7 +197,7 @@ std::string LevelSortKey(std::string_view record, int16_t key) {
 
 bool InRanges(std::string_view record, const ReportRequest& r,
               const std::string& from_key, const std::string& to_key) {
-  const std::string_view user = TrimBlanks(UserField(record));
+  const std::string user = shared::TrimRight(UserField(record));
   if (user < std::string_view(r.from_user) || user > std::string_view(r.to_user)) {
     return false;
   }
@@ -214,57 +209,57 @@ void DrawConfirmation(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   const ReportRequest& r = st.request;
   shared::DrawScreenFrame(st.screen, c, "P R I N T   R E P O R T");
-  PrintAt(st, 24, 32, "[ESC] - ABORT/EXIT", c.title);
+  PutText(st, 24, 32, c.title, "[ESC] - ABORT/EXIT");
   shared::ShowCursor(st.screen, false);
   const int w = std::max(static_cast<int>(r.report_title.size()) + 20,
                          static_cast<int>(r.from_user.size() + r.to_user.size()) + 24);
   const int x = std::min(40 - w / 2, 20);
   const int inner = 79 - 2 * x;
   const std::string across(static_cast<size_t>(inner), '\xCD');
-  PrintAt(st, 7, x, "\xC9" + across + "\xBB", c.frame);
+  PutText(st, 7, x, c.frame, "\xC9" + across + "\xBB");
   for (int row = 8; row <= 18; ++row) {
-    PrintAt(st, row, x, "\xBA", c.frame);
-    PrintAt(st, row, 80 - x, "\xBA", c.frame);
+    PutText(st, row, x, c.frame, "\xBA");
+    PutText(st, row, 80 - x, c.frame, "\xBA");
   }
-  PrintAt(st, 19, x, "\xC8" + across + "\xBC", c.frame);
+  PutText(st, 19, x, c.frame, "\xC8" + across + "\xBC");
 
-  PrintAt(st, 8, x + 4, "Report Title: ", c.title);
-  PrintHere(st, r.report_title, c.text);
-  PrintAt(st, 10, x + 3, "From USERNAME: ", c.title);
-  PrintHere(st, r.from_user, c.text);
-  PrintHere(st, " to ", c.title);
-  PrintHere(st, r.to_user, c.text);
-  PrintAt(st, 12, x + 7, "From DATE: ", c.title);
-  PrintHere(st, r.from_date, c.text);
-  PrintHere(st, " to ", c.title);
-  PrintHere(st, r.to_date, c.text);
-  PrintAt(st, 14, x + 4, "Primary Sort: ", c.title);
-  PrintHere(st, kOptionLabels[r.primary_sort], c.text);
-  PrintAt(st, 16, x + 2, "Secondary Sort: ", c.title);
-  PrintHere(st, kOptionLabels[r.secondary_sort], c.text);
-  PrintAt(st, 18, x + 7, "Output to: ", c.title);
-  PrintHere(st, kOptionLabels[3 + r.output_to], c.text);
-  PrintAt(st, kCountRow, 10, "Records found: ", c.title);
-  PrintHere(st, "0", c.text);
+  PutText(st, 8, x + 4, c.title, "Report Title: ");
+  PutTextHere(st, c.text, r.report_title);
+  PutText(st, 10, x + 3, c.title, "From USERNAME: ");
+  PutTextHere(st, c.text, r.from_user);
+  PutTextHere(st, c.title, " to ");
+  PutTextHere(st, c.text, r.to_user);
+  PutText(st, 12, x + 7, c.title, "From DATE: ");
+  PutTextHere(st, c.text, r.from_date);
+  PutTextHere(st, c.title, " to ");
+  PutTextHere(st, c.text, r.to_date);
+  PutText(st, 14, x + 4, c.title, "Primary Sort: ");
+  PutTextHere(st, c.text, kOptionLabels[r.primary_sort]);
+  PutText(st, 16, x + 2, c.title, "Secondary Sort: ");
+  PutTextHere(st, c.text, kOptionLabels[r.secondary_sort]);
+  PutText(st, 18, x + 7, c.title, "Output to: ");
+  PutTextHere(st, c.text, kOptionLabels[3 + r.output_to]);
+  PutText(st, kCountRow, 10, c.title, "Records found: ");
+  PutTextHere(st, c.text, "0");
 }
 
 bool AbortPrompt(ReportState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::Locate(st.screen, 24, 2);
   shared::Print(st.screen, std::string(78, ' '));
-  PrintAt(st, 24, 33, "ABORT (Y/N)?  ", c.title);
+  PutText(st, 24, 33, c.title, "ABORT (Y/N)?  ");
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
   const Key k = GetKey(st);
   Click(st);
   if (IsChar(k, 'Y') || IsChar(k, 'y')) {
-    PrintHere(st, "YES", c.title);
+    PutTextHere(st, c.title, "YES");
     shared::ShowCursor(st.screen, false);
     return true;
   }
-  PrintHere(st, "NO", c.title);
+  PutTextHere(st, c.title, "NO");
   shared::ShowCursor(st.screen, false);
-  PrintAt(st, 24, 30, "  [ESC] - ABORT/EXIT  ", c.title);
+  PutText(st, 24, 30, c.title, "  [ESC] - ABORT/EXIT  ");
   return false;
 }
 
@@ -278,7 +273,7 @@ bool EscWaiting(ReportState& st) {
   }
   st.polls_skipped = 0;
   st.last_poll_ms = now;
-  return IsChar(platform::ConsoleReadKey(0), kEsc);
+  return IsChar(platform::ConsoleReadKey(0), kEscape);
 }
 
 NextRunResult NextRun(ReportState& st, ReportRun& run) {
@@ -346,7 +341,7 @@ ReportStep RunReport(ReportState& st) {
       ShowCount(st, count);
       PresentSometimes(st);
     }
-    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
   }
   run.selected = count;
 
@@ -354,7 +349,7 @@ ReportStep RunReport(ReportState& st) {
   sort_keys = std::vector<std::string>(1);
   const shared::Colors& c = st.settings.colors;
   const int sorting_col = 26 + (count == 0 ? 0 : DigitCount(count));
-  PrintAt(st, kCountRow, sorting_col, "     Sorting... ", c.title);
+  PutText(st, kCountRow, sorting_col, c.title, "     Sorting... ");
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
   PresentNow(st);
@@ -371,7 +366,7 @@ ReportStep RunReport(ReportState& st) {
     std::string key;
     if (i <= count) {
       rec = Record(run, record_numbers[slot_index[i]]);
-      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::MainMenu;
+      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
       key = LevelSortKey(rec, run.primary);
     }
     if (n > 0 && (i > count || key != group_key)) {
@@ -395,7 +390,7 @@ ReportStep RunReport(ReportState& st) {
   }
 
   const int done_col = sorting_col + 15;
-  PrintAt(st, kCountRow, done_col, "done.     Printing... ", c.title);
+  PutText(st, kCountRow, done_col, c.title, "done.     Printing... ");
   CursorBack(st);
   shared::ShowCursor(st.screen, true);
   run.done_col = done_col + 21;

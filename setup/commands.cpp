@@ -4,6 +4,8 @@
 #include "setup/commands.h"
 
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -15,6 +17,7 @@
 #include "setup/share.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
@@ -24,14 +27,16 @@ namespace fs = std::filesystem;
 const char kUsage[] =
     "usage: talven-setup build CONFIG DIR\n"
     "       talven-setup dump DIR [--show-passwords]\n"
-    "       talven-setup log DIR --csv\n"
+    "       talven-setup log --csv DIR...\n"
+    "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
-    "  log    prints DIR's usage log as comma-separated values\n"
+    "  log    prints the usage records of DIR (archives included), of\n"
+    "         several installations, or of the system log, as CSV\n"
     "  init   creates the demonstration installation in DIR\n"
     "  share  sets owners, group and modes for the users in GROUP\n"
     "See talven-setup(1) and talven.toml(5).\n";
@@ -96,10 +101,12 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
     const bool batch = name.size() > 4 &&
                        (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                         name.compare(name.size() - 4, 4, ".bat") == 0);
+    const bool system_log = name == shared::kSystemLogFileName;
     report.warnings.push_back(
         path + " can be written by other users, who could " +
-        (batch ? "run their commands as the users of the menu shell"
-               : "change the menus, the users or the passwords") +
+        (batch        ? "run their commands as the users of the menu shell"
+         : system_log ? "keep the usage records out of the system log"
+                      : "change the menus, the users or the passwords") +
         " (chmod o-w " + path + ")");
   }
 }
@@ -140,25 +147,80 @@ int RunDump(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-// Log: the usage records as CSV.
+// The logs of the installation in dir, archives first; false with a
+// reason when it has none that can be read.
+bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
+                          std::string* error) {
+  site->name = dir;
+  site->logs.clear();
+  for (const std::string& path : LogArchives(platform::LinuxPath(dir))) {
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes, error)) return false;
+    site->logs.push_back(bytes);
+  }
+  const std::string path = platform::LinuxPath(dir + "/TALVEN.LOG");
+  std::string bytes;
+  if (!platform::PathExists(path) && !site->logs.empty()) return true;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  site->logs.push_back(bytes);
+  return true;
+}
+
+// Log: the usage records as CSV, of one or more installations or of the
+// system log's export on standard input.
 int RunLog(const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
-  std::string dir_arg;
-  bool csv = false;
+  bool csv = false, journal = false;
+  std::vector<std::string> dirs;
+  for (const std::string& a : args) {
+    if (a == "--csv") {
+      csv = true;
+    } else if (a == "--journal") {
+      journal = true;
+    } else if (!a.empty() && a[0] != '-') {
+      dirs.push_back(a);
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  }
   // Choice: the format is always named, so that others can follow.
-  if (!ParseDirAndFlag(args, "--csv", &dir_arg, &csv) || !csv) {
+  if (!csv || dirs.empty() == !journal) {
     err << kUsage;
     return 2;
   }
-  const std::string path =
-      platform::LinuxPath(AbsoluteLexical(dir_arg) + "/TALVEN.LOG");
-  std::string bytes, error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    err << "talven-setup: " << error << "\n";
-    return 1;
+  if (journal) {
+    const std::string text((std::istreambuf_iterator<char>(std::cin)),
+                           std::istreambuf_iterator<char>());
+    int unread = 0;
+    out << JournalUsageCsv(text, &unread);
+    if (unread > 0) {
+      err << "talven-setup: " << unread
+          << " input lines were not journalctl JSON and were passed over\n";
+    }
+    return 0;
   }
-  out << UsageLogCsv(bytes);
-  return 0;
+  std::vector<InstallationLogs> sites;
+  int status = 0;
+  for (const std::string& d : dirs) {
+    InstallationLogs site;
+    std::string error;
+    if (!ReadInstallationLogs(AbsoluteLexical(d), &site, &error)) {
+      err << "talven-setup: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    sites.push_back(site);
+  }
+  // Choice: one installation keeps the columns it always had; several get
+  // the installation column in front. An installation that cannot be read
+  // is named, left out, and makes the status 1.
+  if (dirs.size() == 1) {
+    if (status == 0) out << InstallationUsageCsv(sites.front().logs);
+    return status;
+  }
+  out << SiteUsageCsv(sites);
+  return status;
 }
 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out,

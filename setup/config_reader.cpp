@@ -7,6 +7,7 @@
 
 #include "setup/config_toml.h"
 #include "setup/text.h"
+#include "shared/limits.h"
 
 #ifdef TALVEN_HAVE_TOMLPP
 #undef TOML_HEADER_ONLY
@@ -117,7 +118,7 @@ struct Reader {
     if (node->is_string()) {
       if (node->value<std::string>() == "all") {
         out->clear();
-        for (int n = 0; n <= 119; ++n) out->push_back(n);
+        for (int n = 0; n <= shared::kMaxAccessNumber; ++n) out->push_back(n);
         return true;
       }
     } else if (const toml::array* list = node->as_array()) {
@@ -281,6 +282,43 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
     rd.Number(*colors, r.key, "settings.colors", color_lines, r.value);
     if (color_lines.fields.count(r.key) != 0) {
       lines.fields[std::string("colors.") + r.key] = color_lines.fields[r.key];
+    }
+  }
+}
+
+// [system_log]: whether the usage records also go to the system log, and
+// with which facility.
+void ReadSystemLogTable(Reader& rd, const toml::table& root, Config* c) {
+  const toml::node* node = root.get("system_log");
+  if (node == nullptr) return;
+  const toml::table* t = node->as_table();
+  if (t == nullptr) {
+    rd.Add(LineOfNode(*node), "system_log", "must be a [system_log] table");
+    return;
+  }
+  Lines& lines = c->system_log_lines;
+  lines.item = LineOfNode(*t);
+  rd.CheckKeys(*t, "system_log", {"enabled", "facility"});
+  if (const toml::node* enabled = t->get("enabled")) {
+    lines.fields["enabled"] = LineOfNode(*enabled);
+    if (const auto value = enabled->value<bool>();
+        enabled->is_boolean() && value) {
+      c->system_log.enabled = *value;
+    } else {
+      rd.Add(LineOfNode(*enabled), "system_log, enabled",
+             "must be true or false");
+    }
+  }
+  std::string facility;
+  if (rd.Text(*t, "facility", "system_log", TextKind::kSystem, lines,
+              &facility)) {
+    if (const auto number = shared::FacilityNumber(facility)) {
+      c->system_log.facility = *number;
+    } else {
+      rd.Add(LineOf(lines, "facility"), "system_log, facility",
+             "\"" + facility +
+                 "\" is not a facility (known: user, local0 to "
+                 "local7)");
     }
   }
 }
@@ -449,9 +487,10 @@ bool ParseConfig(const std::string& text, const std::string& file_name,
   const toml::table& root = parsed.table();
   Reader rd{*problems};
   rd.CheckKeys(root, "",
-               {"settings", "main_menu", "sub_menu", "user", "logo",
-                "batch_file"});
+               {"settings", "system_log", "main_menu", "sub_menu", "user",
+                "logo", "batch_file"});
   ReadSettingsTable(rd, root, config);
+  ReadSystemLogTable(rd, root, config);
   ReadMainMenu(rd, root, config);
   ReadSubMenus(rd, root, config);
   ReadUsers(rd, root, config);

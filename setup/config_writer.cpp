@@ -98,6 +98,10 @@ std::string WriteConfig(const Config& config, bool show_passwords,
   for (const std::string& line : heading) out += "# " + line + "\n";
   if (!heading.empty()) out += "\n";
   WriteSettings(out, config, show_passwords);
+  out += "\n[system_log]\n";
+  Key(out, "enabled", config.system_log.enabled ? "true" : "false");
+  Key(out, "facility",
+      TomlString(shared::FacilityName(config.system_log.facility)));
 
   for (const MainEntry& e : config.main_menu) {
     out += "\n[[main_menu]]\n";

@@ -10,17 +10,15 @@
 #include "setup/commands.h"
 #include "setup/config_toml.h"
 #include "setup/text.h"
+#include "shared/limits.h"
 
 namespace setup {
 namespace {
 
-constexpr size_t kMaxSystemDirectory = 50;
-constexpr size_t kMaxEntryDirectory = 30;
-
 // Why a system directory setting cannot name dir, or empty.
 std::string SystemDirectoryProblem(const std::string& dir,
                                    const std::string& setting) {
-  if (setting.size() > kMaxSystemDirectory) {
+  if (setting.size() > static_cast<size_t>(shared::kSystemDirectoryWidth)) {
     return dir + " is too long for the system directory setting: " +
            std::to_string(setting.size() + 1) +
            " characters, at most 51 with the leading \"/\"";
@@ -63,7 +61,9 @@ std::string ExampleConfigFor(const std::string& system_directory) {
   // entry's 30 characters, else in the root; the batch files find the
   // system directory from their own path either way.
   const std::string entry_directory =
-      system_directory.size() <= kMaxEntryDirectory ? system_directory : "";
+      system_directory.size() <= static_cast<size_t>(shared::kSubDirectoryWidth)
+          ? system_directory
+          : "";
   const std::string quoted = std::string("\"") + kExampleSystemDirectory + "\"";
   const std::string text = kExampleConfig;
   std::string out;

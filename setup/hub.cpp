@@ -12,9 +12,10 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "setup/commands.h"
-#include "shared/input.h"
-#include "shared/screen.h"
-#include "shared/settings.h"
+#include "shared/bar_menu.h"
+#include "shared/limits.h"
+#include "shared/line_input.h"
+#include "shared/program_frame.h"
 
 namespace setup {
 namespace {
@@ -32,30 +33,29 @@ constexpr int kResultWidth = 74;
 constexpr int kPasswordRow = 12;
 constexpr int kPasswordLabelColumn = 22;
 constexpr int kPasswordColumn = 38;
-constexpr int kPasswordWidth = 20;
-constexpr uint8_t kReturn = 13, kEscape = 27, kBackspace = 8;
+constexpr int kPasswordWidth = shared::kPromptWidth;
 
-struct HubState {
-  shared::Screen screen;
-  shared::FunctionKeys keys;
-  shared::KeyStream ks;
-  shared::Settings settings;
-  shared::HandOver block;
-  HubStart start = HubStart::kHandedOver;
-  int current = 0;
-  int previous = 0;
-  std::vector<std::string> result;  // lines shown below the items
-  std::string program_dir;
+// The hub's screens, named after the functions that run them.
+enum class HubStep {
+  DrawHub,
+  HubKeyLoop,
+  Rebuild,
+  ChainToShell,   // ChainToProgram with talven
+  ChainToReport,  // ChainToProgram with ruvak
+  End
 };
 
-int ItemRow(int item) { return kFirstItemRow + 2 * item; }
-
-// Writes text at (row, col) in a foreground on the settings' background.
-void Put(HubState& st, int row, int col, int fg, const std::string& text) {
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Locate(st.screen, row, col);
-  shared::Print(st.screen, text);
-}
+// The frame (screen, settings, key stream, the block received, function
+// keys) and the hub's own state.
+struct HubState : shared::ProgramFrame {
+  HubStart start = HubStart::kHandedOver;
+  shared::BarMenu menu{kItemText, kItems, kFirstItemRow, kItemColumn};
+  std::vector<std::string> result;  // lines shown below the items
+  std::string program_dir;
+  // Nesting of step functions: 1 while one runs; the deepest seen.
+  int depth = 0;
+  int max_depth = 0;
+};
 
 std::string SystemDirectoryPath(const shared::Settings& s) {
   return platform::LinuxPath(s.system_drive + ":\\" + s.system_directory);
@@ -88,29 +88,16 @@ std::vector<std::string> Wrap(const std::vector<std::string>& messages) {
   return lines;
 }
 
-void DrawBar(HubState& st, int item, bool selected) {
-  const shared::Colors& c = st.settings.colors;
-  shared::SetColor(st.screen, selected ? c.bar_fg : c.text,
-                   selected ? c.bar_bg : c.background);
-  shared::Locate(st.screen, ItemRow(item), kItemColumn + 2);
-  shared::Print(st.screen, std::string(" ") + kItemText[item] + " ");
-}
-
-void MoveBar(HubState& st) {
-  DrawBar(st, st.previous, false);
-  DrawBar(st, st.current, true);
-  st.previous = st.current;
-}
-
 void DrawResult(HubState& st) {
   for (int r = 0; r < kResultRows; ++r) {
-    Put(st, kResultRow + r, kResultColumn, st.settings.colors.text,
-        std::string(kResultWidth, ' '));
+    PutText(st, kResultRow + r, kResultColumn, st.settings.colors.text,
+            std::string(kResultWidth, ' '));
   }
   const std::vector<std::string> lines = Wrap(st.result);
   for (size_t i = 0; i < lines.size(); ++i) {
-    Put(st, kResultRow + static_cast<int>(i), kResultColumn,
-        i == 0 ? st.settings.colors.title : st.settings.colors.text, lines[i]);
+    PutText(st, kResultRow + static_cast<int>(i), kResultColumn,
+            i == 0 ? st.settings.colors.title : st.settings.colors.text,
+            lines[i]);
   }
   shared::ShowCursor(st.screen, false);
 }
@@ -119,27 +106,24 @@ void DrawHub(HubState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "S E T U P");
   const std::string where = "System directory " + SystemDirectoryPath(st.settings);
-  Put(st, 7, 40 - shared::RoundHalfEven(static_cast<double>(where.size()) / 2.0),
-      c.text, where);
-  Put(st, 24, 24, c.title, "[ESC] - RETURN TO THE MENU SHELL");
-  for (int i = 0; i < kItems; ++i) {
-    Put(st, ItemRow(i), kItemColumn, c.text,
-        std::string(1, static_cast<char>('A' + i)) + ") " + kItemText[i]);
-  }
-  st.previous = st.current;
-  DrawBar(st, st.current, true);
+  PutText(st, 7,
+          40 - shared::RoundHalfEven(static_cast<double>(where.size()) / 2.0),
+          c.text, where);
+  PutText(st, 24, 24, c.title, "[ESC] - RETURN TO THE MENU SHELL");
+  shared::DrawBarMenu(st, st.menu);
   DrawResult(st);
 }
 
 // Reads TALVEN.SET from the current directory, or from the system
 // directory the block names; then makes the system directory current.
 bool LoadSettings(HubState& st, std::string* error) {
-  if (!shared::ReadSettings(st.ks, st.block, &st.settings, error)) {
-    if (st.block.system_drive.empty()) return false;
-    const shared::HandOver received = st.block;
-    if (!platform::ChangeDir(platform::LinuxPath(
-            received.system_drive + ":\\" + received.system_directory)) ||
-        !shared::ReadSettings(st.ks, st.block, &st.settings, error)) {
+  if (!shared::ReadSettings(st.key_stream, st.hand_over, &st.settings, error)) {
+    if (st.hand_over.system_drive.empty()) return false;
+    const shared::HandOver received = st.hand_over;
+    if (!platform::ChangeDir(platform::LinuxPath(received.system_drive + ":\\" +
+                                                 received.system_directory)) ||
+        !shared::ReadSettings(st.key_stream, st.hand_over, &st.settings,
+                              error)) {
       return false;
     }
   }
@@ -155,24 +139,25 @@ bool IsExecutable(const std::string& path) {
              std::filesystem::perms::none;
 }
 
-// Starts program with the block, from the system directory; returns only
-// when it cannot be found (with the reason shown).
-void ChainToProgram(HubState& st, const std::string& program) {
+// Starts program with the block, from the system directory; returns to the
+// key loop only when it cannot be found (with the reason shown).
+HubStep ChainToProgram(HubState& st, const std::string& program) {
   const std::string path = st.program_dir + "/" + program;
   if (!IsExecutable(path)) {
     st.result = {"Cannot start " + program + ": " + path +
                  " is not an executable program."};
-    shared::ErrorTone(st.settings);
+    ErrorBeep(st);
     DrawResult(st);
-    return;
+    return HubStep::HubKeyLoop;
   }
-  shared::HandOver block = st.block;
-  // Choice: the name the hub gave a session started at the prompt is no
-  // user of the user file, so the shell is started to ask who is there.
-  if (program == "talven" && block.user_name == kPromptUser &&
-      block.password.empty() && block.access_number == 0 &&
-      block.pending_access_number == 0) {
-    block.user_name.clear();
+  shared::HandOver block = st.hand_over;
+  // The report program runs only for a block that names a user; a session
+  // started at the prompt has none, and the shell is started to ask who is
+  // there, also after a round through the report program.
+  if (program == "ruvak" && block.user.user_name.empty()) {
+    block.user = PromptSession();
+  } else if (program == "talven" && block.user == PromptSession()) {
+    block.user = shared::SignedOnUser{};
   }
   shared::Present(st.screen);
   const std::string why =
@@ -180,24 +165,25 @@ void ChainToProgram(HubState& st, const std::string& program) {
   platform::Fatal("cannot start " + path + ": " + why);
 }
 
-void Rebuild(HubState& st) {
+// Builds the installation anew from TALVEN.TOML and shows how it went.
+HubStep Rebuild(HubState& st) {
   const std::string config = platform::LinuxPath("TALVEN.TOML");
   std::error_code ec;
   if (!std::filesystem::exists(config, ec)) {
     st.result = {"There is no TALVEN.TOML in the system directory; nothing "
                  "was changed."};
-    shared::ErrorTone(st.settings);
+    ErrorBeep(st);
     DrawResult(st);
-    return;
+    return HubStep::HubKeyLoop;
   }
   const BuildReport report = BuildFromFile(config, ".");
   if (!report.ok) {
     st.result = {"Not rebuilt; the installation is as it was."};
     st.result.insert(st.result.end(), report.errors.begin(),
                      report.errors.end());
-    shared::ErrorTone(st.settings);
+    ErrorBeep(st);
     DrawResult(st);
-    return;
+    return HubStep::HubKeyLoop;
   }
   std::string written;
   for (const std::string& name : report.written) written += " " + name;
@@ -205,10 +191,11 @@ void Rebuild(HubState& st) {
   for (const std::string& w : report.warnings) st.result.push_back("Warning: " + w);
   // The colours may have changed with the settings.
   std::string error;
-  if (!shared::ReadSettings(st.ks, st.block, &st.settings, &error)) {
+  if (!shared::ReadSettings(st.key_stream, st.hand_over, &st.settings,
+                            &error)) {
     platform::Fatal(error);
   }
-  DrawHub(st);
+  return HubStep::DrawHub;
 }
 
 // Asks for the setup password; false when the user gives up ([ESC]) or
@@ -216,8 +203,8 @@ void Rebuild(HubState& st) {
 bool AskSetupPassword(HubState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "S E T U P");
-  Put(st, 24, 34, c.title, "[ESC] - CANCEL");
-  Put(st, kPasswordRow, kPasswordLabelColumn, c.title, "SETUP PASSWORD: ");
+  PutText(st, 24, 34, c.title, "[ESC] - CANCEL");
+  PutText(st, kPasswordRow, kPasswordLabelColumn, c.title, "SETUP PASSWORD: ");
   int tries = 0;
   for (;;) {
     std::string typed;
@@ -235,25 +222,18 @@ bool AskSetupPassword(HubState& st) {
     };
     draw_input();
     for (;;) {
-      const platform::Key key = shared::WaitKey(st.screen, st.keys);
-      if (key.ch == kReturn) break;
-      if (key.ch == kEscape) return false;
-      uint8_t ch = key.ch;
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
-      if (ch == kBackspace || (key.Extended() && key.scan == platform::scan::kLeft)) {
-        if (typed.empty()) {
-          shared::ErrorTone(st.settings);
-        } else {
-          typed.pop_back();
+      const platform::Key key = shared::WaitKey(st.screen, st.function_keys);
+      const shared::LineEdit edit =
+          shared::EditLine(typed, kPasswordWidth, key, true);
+      if (edit == shared::LineEdit::kDone) break;
+      if (edit == shared::LineEdit::kCancelled) return false;
+      if (edit == shared::LineEdit::kRefused) {
+        ErrorBeep(st);
+      } else if (edit == shared::LineEdit::kTyped) {
+        if (typed.size() == 1) {
+          PutText(st, kPasswordRow + 3, 3, c.title, std::string(76, ' '));
         }
-      } else if (ch >= 32 && ch <= 90 && typed.size() < kPasswordWidth) {
-        if (typed.empty()) {
-          Put(st, kPasswordRow + 3, 3, c.title, std::string(76, ' '));
-        }
-        typed += static_cast<char>(ch);
-        shared::KeyClick(st.settings);
-      } else {
-        shared::ErrorTone(st.settings);
+        Click(st);
       }
       draw_input();
     }
@@ -261,10 +241,10 @@ bool AskSetupPassword(HubState& st) {
       shared::ShowCursor(st.screen, false);
       return true;
     }
-    shared::ErrorTone(st.settings);
+    ErrorBeep(st);
     const std::string message = "INVALID PASSWORD";
-    Put(st, kPasswordRow + 3, 40 - static_cast<int>(message.size()) / 2,
-        c.title, message);
+    PutText(st, kPasswordRow + 3, 40 - static_cast<int>(message.size()) / 2,
+            c.title, message);
     ++tries;
     if (st.settings.password_attempts != 0 &&
         tries >= st.settings.password_attempts) {
@@ -273,12 +253,50 @@ bool AskSetupPassword(HubState& st) {
   }
 }
 
-void ChooseItem(HubState& st, int item) {
-  st.current = item;
-  MoveBar(st);
-  if (item == 0) ChainToProgram(st, "talven");
-  if (item == 1) ChainToProgram(st, "ruvak");
-  if (item == 2) Rebuild(st);
+// The step of each item of the menu.
+HubStep ItemStep(int item) {
+  if (item == 0) return HubStep::ChainToShell;
+  if (item == 1) return HubStep::ChainToReport;
+  return HubStep::Rebuild;
+}
+
+// Waits for the keys of the menu until an item is chosen; [ESC] chooses the
+// menu shell.
+HubStep HubKeyLoop(HubState& st) {
+  for (;;) {
+    const platform::Key key = shared::WaitKey(st.screen, st.function_keys);
+    switch (shared::BarMenuKey(st, st.menu, key)) {
+      case shared::BarKey::kChosen:
+        return ItemStep(st.menu.current);
+      case shared::BarKey::kEscape:
+        shared::MoveBar(st, st.menu, 0);
+        return ItemStep(0);
+      case shared::BarKey::kMoved:
+      case shared::BarKey::kRefused:
+        break;
+    }
+  }
+}
+
+// Runs one step and returns the step that follows it.
+HubStep RunStep(HubState& st, HubStep step) {
+  const shared::StepGuard guard(st.depth, st.max_depth);
+  switch (step) {
+    case HubStep::DrawHub:
+      DrawHub(st);
+      return HubStep::HubKeyLoop;
+    case HubStep::HubKeyLoop:
+      return HubKeyLoop(st);
+    case HubStep::Rebuild:
+      return Rebuild(st);
+    case HubStep::ChainToShell:
+      return ChainToProgram(st, "talven");
+    case HubStep::ChainToReport:
+      return ChainToProgram(st, "ruvak");
+    case HubStep::End:
+      break;
+  }
+  return HubStep::End;
 }
 
 }  // namespace
@@ -299,7 +317,7 @@ int RunHub(const shared::HandOver& block, HubStart start,
     return 1;
   }
   auto st = std::make_unique<HubState>();
-  st->block = block;
+  st->hand_over = block;
   st->start = start;
   st->program_dir = program_dir;
   if (!LoadSettings(*st, &why)) platform::Fatal(why);
@@ -309,41 +327,10 @@ int RunHub(const shared::HandOver& block, HubStart start,
       err << "talven-setup: the setup password was not given\n";
       return 1;
     }
-    st->block.user_name = kPromptUser;
   }
-  DrawHub(*st);
-  for (;;) {
-    const platform::Key key = shared::WaitKey(st->screen, st->keys);
-    uint8_t ch = key.ch;
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
-    if (ch == kReturn) {
-      ChooseItem(*st, st->current);
-    } else if (ch == kEscape) {
-      ChooseItem(*st, 0);
-    } else if (ch >= 'A' && ch < 'A' + kItems) {
-      ChooseItem(*st, ch - 'A');
-    } else if (key.Extended() && (key.scan == platform::scan::kUp ||
-                                  key.scan == platform::scan::kLeft)) {
-      st->current = (st->current + kItems - 1) % kItems;
-      MoveBar(*st);
-      shared::KeyClick(st->settings);
-    } else if (key.Extended() && (key.scan == platform::scan::kDown ||
-                                  key.scan == platform::scan::kRight)) {
-      st->current = (st->current + 1) % kItems;
-      MoveBar(*st);
-      shared::KeyClick(st->settings);
-    } else if (key.Extended() && key.scan == platform::scan::kHome) {
-      st->current = 0;
-      MoveBar(*st);
-      shared::KeyClick(st->settings);
-    } else if (key.Extended() && key.scan == platform::scan::kEnd) {
-      st->current = kItems - 1;
-      MoveBar(*st);
-      shared::KeyClick(st->settings);
-    } else {
-      shared::ErrorTone(st->settings);
-    }
-  }
+  HubStep step = HubStep::DrawHub;
+  while (step != HubStep::End) step = RunStep(*st, step);
+  return 0;
 }
 
 }  // namespace setup

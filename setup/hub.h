@@ -15,8 +15,12 @@ enum class HubStart {
   kFromPrompt,  // started at the prompt in a system directory
 };
 
-// The name the hub hands over when it was started at the prompt.
-inline constexpr char kPromptUser[] = "SETUP";
+// The user the hub hands to the report program when it was started at the
+// prompt, where nobody is signed on: the report program runs only for a
+// block that names a user.
+inline shared::SignedOnUser PromptSession() {
+  return shared::SignedOnUser{"SETUP", "", 0, 0};
+}
 
 // Runs the hub until it chains to talven or ruvak in program_dir (it does
 // not return then); returns the exit status when it ends otherwise: 1

@@ -7,25 +7,12 @@
 #include <set>
 
 #include "platform/platform.h"
+#include "shared/limits.h"
 #include "shared/setup_files.h"
 #include "shared/usage_log.h"
 
 namespace setup {
 namespace {
-
-constexpr size_t kTitleWidth = 32;
-constexpr size_t kInputWidth = 20;
-constexpr size_t kLogoWidth = 72;
-constexpr size_t kSystemTitleWidth = 50;
-constexpr size_t kSystemDirectoryWidth = 50;
-constexpr size_t kDosExitWidth = 50;
-constexpr size_t kEntryDirectoryWidth = 30;
-constexpr size_t kEntryCommandWidth = 30;
-constexpr size_t kBlankDelayWidth = 5;
-constexpr size_t kReservedWidth = 7;
-constexpr int kMaxMenuAccess = 119;
-constexpr int kMaxUserAccess = 255;
-constexpr int kMaxSubMenu = 255;
 
 // Collects problems with their lines.
 struct Checker {
@@ -49,20 +36,9 @@ bool IsBlank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
 
-// The shell's input takes blanks, digits, punctuation and capital letters
-// (codes 32 to 90) and turns small letters into capitals, so a stored name
-// or password outside that set can never be typed.
-bool Typeable(const std::string& text) {
-  for (char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code > 90) return false;
-  }
-  return true;
-}
-
 void CheckWidth(Checker& ck, int line, const std::string& field,
-                const std::string& value, size_t width) {
-  if (value.size() > width) {
+                const std::string& value, int width) {
+  if (value.size() > static_cast<size_t>(width)) {
     ck.Add(line, field,
            "is " + std::to_string(value.size()) + " characters long; the " +
                "file has room for " + std::to_string(width));
@@ -72,11 +48,12 @@ void CheckWidth(Checker& ck, int line, const std::string& field,
 // A password or name that the prompt must be able to take.
 void CheckTypeable(Checker& ck, int line, const std::string& field,
                    const std::string& value, bool is_password) {
-  if (value.size() > kInputWidth) {
+  if (value.size() > static_cast<size_t>(shared::kPromptWidth)) {
     ck.Add(line, field,
-           "is longer than the 20 characters the prompt takes (" +
-               std::to_string(value.size()) + ")");
-  } else if (!Typeable(value)) {
+           "is longer than the " + std::to_string(shared::kPromptWidth) +
+               " characters the prompt takes (" + std::to_string(value.size()) +
+               ")");
+  } else if (!shared::PromptCanType(value)) {
     ck.Add(line, field,
            Quote(value) +
                " cannot be typed at the prompt, which takes only capitals, "
@@ -92,7 +69,7 @@ void CheckTypeable(Checker& ck, int line, const std::string& field,
 void CheckAccess(Checker& ck, int line, const std::string& field,
                  const std::vector<int>& access) {
   for (int n : access) {
-    if (n < 0 || n > kMaxMenuAccess) {
+    if (n < 0 || n > shared::kMaxAccessNumber) {
       ck.Add(line, field,
              "access number " + std::to_string(n) + " is outside 0 to 119");
     }
@@ -104,39 +81,72 @@ void CheckTitle(Checker& ck, int line, const std::string& field,
   if (IsBlank(title)) {
     ck.Add(line, field, "is blank; a blank title ends the menu");
   } else {
-    CheckWidth(ck, line, field, title, kTitleWidth);
+    CheckWidth(ck, line, field, title, shared::kTitleWidth);
   }
 }
 
-// A number setting stored as decimal text in width characters.
-void CheckDigits(Checker& ck, int line, const std::string& field, int value,
-                 size_t width) {
-  if (std::to_string(value).size() > width) {
-    ck.Add(line, field,
-           std::to_string(value) + " does not fit in " +
-               std::to_string(width) + (width == 1 ? " digit" : " digits"));
-  }
-}
+// The key of each field of the settings file in the configuration, in file
+// order.
+constexpr const char* kSettingKeys[shared::kSettingFields] = {
+    "system_title",
+    "system_drive",
+    "system_directory",
+    "setup_password",
+    "dos_password",
+    "dos_exit_command",
+    "sign_on_security",
+    "logging",
+    "mouse",
+    "colors.title",
+    "colors.text",
+    "colors.frame",
+    "colors.bar_background",
+    "colors.bar_foreground",
+    "colors.background",
+    "colors.border",
+    "screen_blank_delay",
+    "password_attempts",
+    "auto_run",
+    "letter_select",
+    "key_click",
+    "key_click_frequency",
+    "error_tone",
+    "error_tone_frequency",
+    "reserved"};
 
+// What the settings file cannot hold, through the writer's own check; the
+// drive, the directory and the passwords are checked more closely here and
+// said in their own words.
 void CheckSettingsFields(Checker& ck, const Config& c) {
+  static_assert(shared::kPromptWidth <= shared::kSettingsPasswordWidth,
+                "a password the prompt takes fits its field");
   const shared::Settings& s = c.settings;
   auto line = [&](const char* key) { return LineOf(c.settings_lines, key); };
   auto field = [](const std::string& key) { return "settings." + key; };
-  CheckWidth(ck, line("system_title"), field("system_title"), s.system_title,
-             kSystemTitleWidth);
   const std::string& drive = s.system_drive;
+  const std::string& dir = s.system_directory;
+  const int dir_line = line("system_directory");
+  for (const shared::SettingProblem& p : shared::SettingsProblems(s)) {
+    const char* key = kSettingKeys[p.field];
+    const std::string name = key;
+    if (name == "system_drive" || name == "system_directory" ||
+        name == "setup_password" || name == "dos_password") {
+      continue;
+    }
+    ck.Add(line(key), field(key), p.text);
+  }
   if (drive.size() != 1 ||
       !((drive[0] >= 'A' && drive[0] <= 'Z') ||
         (drive[0] >= 'a' && drive[0] <= 'z'))) {
     ck.Add(line("system_drive"), field("system_drive"),
            Quote(drive) + " is not one drive letter");
   }
-  const std::string& dir = s.system_directory;
-  const int dir_line = line("system_directory");
-  if (dir.size() > kSystemDirectoryWidth) {
+  if (dir.size() > static_cast<size_t>(shared::kSystemDirectoryWidth)) {
     ck.Add(dir_line, field("system_directory"),
-           "the system directory /" + dir + " is too long: " + std::to_string(dir.size()) +
-               " characters without the leading \"/\", at most 50");
+           "the system directory /" + dir +
+               " is too long: " + std::to_string(dir.size()) +
+               " characters without the leading \"/\", at most " +
+               std::to_string(shared::kSystemDirectoryWidth));
   } else if (dir.find('\\') != std::string::npos) {
     ck.Add(dir_line, field("system_directory"),
            "holds a backslash, which the programs read as a separator");
@@ -150,49 +160,8 @@ void CheckSettingsFields(Checker& ck, const Config& c) {
   }
   CheckTypeable(ck, line("setup_password"), field("setup_password"),
                 s.setup_password, true);
-  CheckTypeable(ck, line("dos_password"), field("dos_password"),
-                s.dos_password, true);
-  CheckWidth(ck, line("dos_exit_command"), field("dos_exit_command"),
-             s.dos_exit_command, kDosExitWidth);
-  const struct {
-    const char* key;
-    int value;
-    size_t width;
-  } numbers[] = {
-      {"sign_on_security", s.sign_on_security, 1},
-      {"logging", s.logging, 1},
-      {"mouse", s.mouse, 1},
-      {"password_attempts", s.password_attempts, 4},
-      {"auto_run", s.auto_run, 1},
-      {"letter_select", s.letter_select, 1},
-      {"key_click", s.key_click, 1},
-      {"key_click_frequency", s.key_click_frequency, 4},
-      {"error_tone", s.error_tone, 1},
-      {"error_tone_frequency", s.error_tone_frequency, 4},
-  };
-  for (const auto& n : numbers) {
-    CheckDigits(ck, line(n.key), field(n.key), n.value, n.width);
-  }
-  const struct {
-    const char* key;
-    int value;
-  } colors[] = {
-      {"title", s.colors.title},           {"text", s.colors.text},
-      {"frame", s.colors.frame},           {"bar_background", s.colors.bar_bg},
-      {"bar_foreground", s.colors.bar_fg}, {"background", s.colors.background},
-      {"border", s.colors.border},
-  };
-  for (const auto& col : colors) {
-    const std::string key = std::string("colors.") + col.key;
-    if (col.value < 0 || col.value > 255) {
-      ck.Add(line(key.c_str()), field(key),
-             std::to_string(col.value) + " is not a colour code from 0 to 255");
-    }
-  }
-  CheckWidth(ck, line("screen_blank_delay"), field("screen_blank_delay"),
-             s.screen_blank_delay, kBlankDelayWidth);
-  CheckWidth(ck, line("reserved"), field("reserved"), s.reserved,
-             kReservedWidth);
+  CheckTypeable(ck, line("dos_password"), field("dos_password"), s.dos_password,
+                true);
 }
 
 std::string MainWhat(size_t i, const MainEntry& e) {
@@ -217,7 +186,7 @@ void CheckMainMenu(Checker& ck, const Config& c) {
     const std::string what = MainWhat(i, e);
     const size_t before = ck.problems.size();
     CheckTitle(ck, LineOf(e.lines, "title"), what + ", title", e.title);
-    if (e.sub_menu < 0 || e.sub_menu > kMaxSubMenu) {
+    if (e.sub_menu < 0 || e.sub_menu > shared::kMaxSubMenuNumber) {
       ck.Add(LineOf(e.lines, "sub_menu"), what + ", sub_menu",
              "sub-menu number " + std::to_string(e.sub_menu) +
                  " is outside 0 to 255");
@@ -246,7 +215,7 @@ void CheckSubMenus(Checker& ck, const Config& c) {
     const Lines block_lines = found == c.sub_menu_lines.end() ? Lines{}
                                                               : found->second;
     const std::string block = "sub-menu " + std::to_string(number);
-    if (number < 0 || number > kMaxSubMenu) {
+    if (number < 0 || number > shared::kMaxSubMenuNumber) {
       ck.Add(LineOf(block_lines, "number"), block + ", number",
              "sub-menu numbers run from 0 to 255");
     }
@@ -272,9 +241,9 @@ void CheckSubMenus(Checker& ck, const Config& c) {
                    "system drive)");
       }
       CheckWidth(ck, LineOf(e.lines, "directory"), what + ", directory",
-                 e.directory, kEntryDirectoryWidth);
-      CheckWidth(ck, LineOf(e.lines, "command"), what + ", command",
-                 e.command, kEntryCommandWidth);
+                 e.directory, shared::kSubDirectoryWidth);
+      CheckWidth(ck, LineOf(e.lines, "command"), what + ", command", e.command,
+                 shared::kSubCommandWidth);
     }
   }
 }
@@ -298,7 +267,7 @@ void CheckUsers(Checker& ck, const Config& c) {
     }
     CheckTypeable(ck, LineOf(u.lines, "password"), what + ", password",
                   u.password, true);
-    if (u.access_number < 0 || u.access_number > kMaxUserAccess) {
+    if (u.access_number < 0 || u.access_number > shared::kMaxUserAccessNumber) {
       ck.Add(LineOf(u.lines, "access_number"), what + ", access_number",
              std::to_string(u.access_number) + " is outside 0 to 255");
     }
@@ -331,7 +300,7 @@ void CheckLogo(Checker& ck, const Config& c) {
                " lines; the logo has room for 15 (more than 15 lines)");
   }
   for (size_t i = 0; i < c.logo.size(); ++i) {
-    if (c.logo[i].size() > kLogoWidth) {
+    if (c.logo[i].size() > static_cast<size_t>(shared::kLogoLineWidth)) {
       ck.Add(line + (line > 0 ? static_cast<int>(i) + 1 : 0),
              "logo, line " + std::to_string(i + 1),
              "is " + std::to_string(c.logo[i].size()) +
@@ -341,11 +310,10 @@ void CheckLogo(Checker& ck, const Config& c) {
 }
 
 void CheckBatchFiles(Checker& ck, const Config& c) {
-  static const char* const kOwnFiles[] = {"TALVEN.SET", "TALVEN.MAN",
-                                          "TALVEN.SUB", "TALVEN.USR",
-                                          "TALVEN.LOG", "TALVEN.PIF",
-                                          "TALVEN.TOML", "LOGO.TXT",
-                                          "SETUP.EXE",  "REPORT.TXT"};
+  static const char* const kOwnFiles[] = {
+      "TALVEN.SET", "TALVEN.MAN", "TALVEN.SUB",  "TALVEN.USR",
+      "TALVEN.LOG", "TALVEN.PIF", "TALVEN.TOML", "TALVEN.SYS",
+      "LOGO.TXT",   "SETUP.EXE",  "REPORT.TXT"};
   std::set<std::string> seen;
   for (size_t i = 0; i < c.batch_files.size(); ++i) {
     const BatchFile& b = c.batch_files[i];
@@ -439,7 +407,8 @@ std::vector<Problem> ConfigWarnings(const Config& config) {
              "user " + std::to_string(at->second + 1) +
                  " has the same name; only the first can sign on");
     }
-    if (u.access_number > kMaxMenuAccess && u.access_number <= kMaxUserAccess) {
+    if (u.access_number > shared::kMaxAccessNumber &&
+        u.access_number <= shared::kMaxUserAccessNumber) {
       ck.Add(LineOf(u.lines, "access_number"), UserWhat(i, u) +
                                                    ", access_number",
              "access numbers above 119 see no menu entry");
@@ -498,6 +467,8 @@ bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
   for (const BatchFile& b : config.batch_files) {
     files->push_back({b.name, b.text});
   }
+  files->push_back({shared::kSystemLogFileName,
+                    shared::EncodeSystemLogSetting(config.system_log)});
   files->push_back({"TALVEN.SET", shared::EncodeSettings(config.settings)});
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shared/settings.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 
@@ -71,6 +72,10 @@ struct Config {
   bool has_logo = false;
   std::vector<std::string> logo;  // up to 15 lines of up to 72 characters
   std::vector<BatchFile> batch_files;
+  // Whether the shell also sends its usage records to the system log
+  // (TALVEN.SYS).
+  shared::SystemLogSetting system_log;
+  Lines system_log_lines;
   Lines settings_lines;            // fields by setting key
   std::map<int, Lines> sub_menu_lines;  // by sub-menu number
   Lines logo_lines;

@@ -7,15 +7,14 @@
 #include "platform/platform.h"
 #include "setup/install.h"
 #include "setup/text.h"
+#include "shared/limits.h"
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
-
-constexpr size_t kSystemDirectoryOffset = 51;
-constexpr size_t kSystemDirectoryWidth = 50;
-constexpr size_t kLogoLineWidth = 72;
 
 // The file's bytes; false when it does not exist.
 bool ReadIfPresent(const std::string& path, std::string* bytes) {
@@ -27,7 +26,7 @@ bool ReadIfPresent(const std::string& path, std::string* bytes) {
 
 std::vector<int> AccessList(const shared::AccessMask& mask) {
   std::vector<int> out;
-  for (int n = 0; n <= 119; ++n) {
+  for (int n = 0; n <= shared::kMaxAccessNumber; ++n) {
     if (shared::AccessAllowed(mask, n)) out.push_back(n);
   }
   return out;
@@ -59,9 +58,10 @@ bool ReadSettingsFile(const std::string& dir, Config* config,
   // The reader puts "." for a blank directory; the description keeps the
   // blank so that it is written back as it was.
   shared::KeyStream at_dir;
-  shared::SkipKeyPositions(at_dir, static_cast<int>(kSystemDirectoryOffset));
-  const std::string dir_field = shared::Descramble(
-      at_dir, bytes.substr(kSystemDirectoryOffset, kSystemDirectoryWidth));
+  shared::SkipKeyPositions(at_dir, shared::kSystemDirectoryOffset);
+  const std::string dir_field =
+      shared::Descramble(at_dir, bytes.substr(shared::kSystemDirectoryOffset,
+                                              shared::kSystemDirectoryWidth));
   if (shared::TrimRight(dir_field).empty()) {
     config->settings.system_directory.clear();
   }
@@ -157,10 +157,12 @@ void ReadLogo(const std::string& dir, Config* config,
                      i * size < bytes.size();
        ++i) {
     const std::string block = bytes.substr(i * size, size);
-    if (block.size() != size || block.compare(kLogoLineWidth, 2, "\r\n") != 0) {
+    if (block.size() != size ||
+        block.compare(shared::kLogoLineWidth, 2, "\r\n") != 0) {
       as_written = false;
     }
-    config->logo.push_back(shared::TrimRight(block.substr(0, kLogoLineWidth)));
+    config->logo.push_back(
+        shared::TrimRight(block.substr(0, shared::kLogoLineWidth)));
   }
   if (bytes.size() > static_cast<size_t>(shared::kLogoBlocks) * size) {
     as_written = false;
@@ -198,6 +200,20 @@ void ReadBatchFiles(const std::string& dir, Config* config,
   }
 }
 
+// TALVEN.SYS, when there is one; without it the default stands, as the
+// shell takes it.
+void ReadSystemLog(const std::string& dir, Config* config,
+                   std::vector<std::string>* notes) {
+  std::string bytes, why;
+  const std::string name = shared::kSystemLogFileName;
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/" + name), &bytes)) return;
+  if (!shared::DecodeSystemLogSetting(bytes, &config->system_log, &why)) {
+    notes->push_back(why +
+                     "; the shell takes the default (on, facility "
+                     "user) and so does this configuration");
+  }
+}
+
 }  // namespace
 
 bool ReadInstallation(const std::string& dir, Config* config,
@@ -209,6 +225,7 @@ bool ReadInstallation(const std::string& dir, Config* config,
   ReadUsers(dir, config, notes);
   ReadLogo(dir, config, notes);
   ReadBatchFiles(dir, config, notes);
+  ReadSystemLog(dir, config, notes);
   return true;
 }
 

@@ -1,67 +1,224 @@
 // Turns the usage log's 76-byte records into CSV lines: the texts in UTF-8,
 // the date in ISO form, and the elapsed minutes worked out as the report
-// program works out elapsed time.
+// program works out elapsed time. The same lines come from several
+// installations at once, or from the records the shell sent to the system
+// log, read back from journalctl's JSON export.
 #include "setup/usage_csv.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
 
+#include "platform/cp437.h"
 #include "setup/text.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
+#include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
 
 constexpr int kFirstUsageRecord = 3;
-constexpr int kSecondsPerDay = 24 * 60 * 60;
+constexpr char kLogHeader[] = "user,application,date,start,stop,minutes\n";
+constexpr char kSiteHeader[] =
+    "installation,user,application,date,start,stop,minutes\n";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int TwoDigits(const std::string& text, size_t at) {
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-// Seconds since midnight of "HH:MM:SS", or -1.
-int Seconds(const std::string& time) {
-  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return -1;
-  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
-    if (!IsDigit(time[i])) return -1;
+std::string Row(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    line += (i == 0 ? "" : ",") + CsvField(fields[i]);
   }
-  const int h = TwoDigits(time, 0), m = TwoDigits(time, 3),
-            s = TwoDigits(time, 6);
-  if (h > 23 || m > 59 || s > 59) return -1;
-  return h * 3600 + m * 60 + s;
+  return line + "\n";
 }
 
-// Blanks and zero bytes at the end of a field are padding.
-std::string Trim(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return text.substr(0, end);
+// One line per usage record of the log's bytes, behind the prefix fields.
+std::string LogRows(const std::string& log_bytes,
+                    const std::vector<std::string>& prefix) {
+  std::string out;
+  const size_t size = static_cast<size_t>(shared::kLogRecordSize);
+  for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
+    const shared::LogRecord r =
+        shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size));
+    const std::string start = shared::TrimRightBlanksAndZeros(r.start_time);
+    const std::string stop = shared::TrimRightBlanksAndZeros(r.stop_time);
+    std::vector<std::string> fields = prefix;
+    for (const std::string& f :
+         {ScreenText(shared::TrimRightBlanksAndZeros(r.user_name)),
+          ScreenText(shared::TrimRightBlanksAndZeros(r.application)),
+          ScreenText(IsoDate(r.date)), ScreenText(start), ScreenText(stop),
+          stop.empty() ? std::string() : ElapsedMinutes(start, stop)}) {
+      fields.push_back(f);
+    }
+    out += Row(fields);
+  }
+  return out;
+}
+
+// ---- A small reader of journalctl's JSON lines ----------------------------
+// Each line is one flat object; a field is a string, or an array of byte
+// values when the journal holds bytes that are not UTF-8 text.
+
+struct JsonReader {
+  const std::string& text;
+  size_t at = 0;
+
+  void Blanks() {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\r')) {
+      ++at;
+    }
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at < text.size() && text[at] == c) {
+      ++at;
+      return true;
+    }
+    return false;
+  }
+  bool Hex4(uint32_t* value) {
+    if (at + 4 > text.size()) return false;
+    *value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text[at++];
+      int d = -1;
+      if (IsDigit(c)) d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) return false;
+      *value = *value * 16 + static_cast<uint32_t>(d);
+    }
+    return true;
+  }
+  bool String(std::string* out) {
+    if (!Take('"')) return false;
+    out->clear();
+    while (at < text.size()) {
+      const char c = text[at++];
+      if (c == '"') return true;
+      if (c != '\\') {
+        *out += c;
+        continue;
+      }
+      if (at >= text.size()) return false;
+      const char e = text[at++];
+      switch (e) {
+        case 'n':
+          *out += '\n';
+          break;
+        case 't':
+          *out += '\t';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
+        case 'u': {
+          uint32_t cp = 0;
+          if (!Hex4(&cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF && at + 1 < text.size() &&
+              text[at] == '\\' && text[at + 1] == 'u') {
+            at += 2;
+            uint32_t low = 0;
+            if (!Hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          *out += platform::Utf8(static_cast<char32_t>(cp));
+          break;
+        }
+        default:
+          *out += e;
+          break;
+      }
+    }
+    return false;
+  }
+  // A value: strings and byte arrays are kept in *out, others skipped.
+  bool Value(std::string* out, int depth) {
+    Blanks();
+    out->clear();
+    if (at >= text.size() || depth > 8) return false;
+    const char c = text[at];
+    if (c == '"') return String(out);
+    if (c == '[' || c == '{') {
+      const char close = c == '[' ? ']' : '}';
+      ++at;
+      if (Take(close)) return true;
+      bool bytes = c == '[';
+      do {
+        std::string item;
+        if (c == '{' && (!String(&item) || !Take(':'))) return false;
+        const size_t before = at;
+        if (!Value(&item, depth + 1)) return false;
+        const std::string raw = text.substr(before, at - before);
+        bool number = false;
+        int byte = 0;
+        if (bytes) {
+          size_t i = 0;
+          while (i < raw.size() && raw[i] == ' ') ++i;
+          number = i < raw.size();
+          for (; i < raw.size() && number; ++i) {
+            if (!IsDigit(raw[i])) number = false;
+            byte = byte * 10 + (raw[i] - '0');
+            if (byte > 255) number = false;
+          }
+        }
+        if (bytes && number) {
+          *out += static_cast<char>(byte);
+        } else {
+          bytes = false;
+        }
+      } while (Take(','));
+      if (!bytes) out->clear();
+      return Take(close);
+    }
+    // A number, true, false or null: skipped to the next delimiter.
+    const size_t start = at;
+    while (at < text.size() && text[at] != ',' && text[at] != '}' &&
+           text[at] != ']' && text[at] != ' ') {
+      ++at;
+    }
+    return at > start;
+  }
+  bool Object(std::map<std::string, std::string>* fields) {
+    fields->clear();
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string key, value;
+      if (!String(&key) || !Take(':') || !Value(&value, 0)) return false;
+      (*fields)[key] = value;
+    } while (Take(','));
+    if (!Take('}')) return false;
+    Blanks();
+    return at == text.size();
+  }
+};
+
+// The date and the time of "YYYY-MM-DDTHH:MM:SS".
+void SplitMoment(const std::string& moment, std::string* date,
+                 std::string* time) {
+  const size_t t = moment.find('T');
+  *date = t == std::string::npos ? moment : moment.substr(0, t);
+  *time = t == std::string::npos ? "" : moment.substr(t + 1);
 }
 
 }  // namespace
 
-// Choice: two-digit years 70 to 99 are 1970 to 1999 and 00 to 69 are 2000
-// to 2069, the rule POSIX gives for two-digit years.
 std::string IsoDate(const std::string& log_date) {
-  const std::string d = Trim(log_date);
-  if (d.size() != 8 || d[2] != '-' || d[5] != '-') return d;
-  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
-    if (!IsDigit(d[i])) return d;
-  }
-  const int yy = TwoDigits(d, 6);
-  const int year = yy < 70 ? 2000 + yy : 1900 + yy;
-  return std::to_string(year) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2);
+  return shared::IsoLogDate(log_date);
 }
 
 std::string ElapsedMinutes(const std::string& start, const std::string& stop) {
-  const int from = Seconds(start), to = Seconds(stop);
-  if (from < 0 || to < 0) return "";
-  int seconds = to - from;
-  if (seconds < 0) seconds += kSecondsPerDay;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", seconds / 60.0);
-  return buf;
+  return shared::MinutesBetween(start, stop);
 }
 
 std::string CsvField(const std::string& text) {
@@ -79,19 +236,103 @@ std::string CsvField(const std::string& text) {
 // Choice: lines end in a line feed alone, which every spreadsheet and the
 // usual text tools read.
 std::string UsageLogCsv(const std::string& log_bytes) {
-  std::string out = "user,application,date,start,stop,minutes\n";
-  const size_t size = static_cast<size_t>(shared::kLogRecordSize);
-  for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
-    const shared::LogRecord r =
-        shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size));
-    const std::string start = Trim(r.start_time);
-    const std::string stop = Trim(r.stop_time);
-    out += CsvField(ScreenText(Trim(r.user_name))) + "," +
-           CsvField(ScreenText(Trim(r.application))) + "," +
-           CsvField(ScreenText(IsoDate(r.date))) + "," +
-           CsvField(ScreenText(start)) + "," + CsvField(ScreenText(stop)) +
-           "," + (stop.empty() ? "" : ElapsedMinutes(start, stop)) + "\n";
+  return kLogHeader + LogRows(log_bytes, {});
+}
+
+std::string InstallationUsageCsv(const std::vector<std::string>& logs) {
+  std::string out = kLogHeader;
+  for (const std::string& bytes : logs) out += LogRows(bytes, {});
+  return out;
+}
+
+std::vector<std::string> LogArchives(const std::string& dir) {
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 10 || !IsDigit(name[7]) || !IsDigit(name[8]) ||
+        !IsDigit(name[9]) || name[6] != '.') {
+      continue;
+    }
+    std::string stem = name.substr(0, 6);
+    for (char& c : stem) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (stem != "TALVEN" || !entry.is_regular_file(ec)) continue;
+    found.push_back({std::stoi(name.substr(7)), entry.path().string()});
   }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (const auto& f : found) paths.push_back(f.second);
+  return paths;
+}
+
+std::string SiteUsageCsv(const std::vector<InstallationLogs>& sites) {
+  std::string out = kSiteHeader;
+  for (const InstallationLogs& site : sites) {
+    for (const std::string& bytes : site.logs)
+      out += LogRows(bytes, {site.name});
+  }
+  return out;
+}
+
+// Choice: a record is known by its host, system directory, number and
+// start, so that the finishing message written by a later shell (the stay
+// at the prompt, the hand-over to setup) finds the starting one, and a log
+// begun anew after archiving never mixes its records with the old ones.
+std::string JournalUsageCsv(const std::string& json_lines, int* unread) {
+  struct Entry {
+    std::vector<std::string> fields;
+    bool finished = false;
+  };
+  std::vector<Entry> entries;
+  std::map<std::string, size_t> by_key;
+  *unread = 0;
+  size_t at = 0;
+  while (at < json_lines.size()) {
+    size_t end = json_lines.find('\n', at);
+    if (end == std::string::npos) end = json_lines.size();
+    const std::string line = json_lines.substr(at, end - at);
+    at = end + 1;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::map<std::string, std::string> object;
+    JsonReader reader{line};
+    if (!reader.Object(&object)) {
+      ++*unread;
+      continue;
+    }
+    if (object["SYSLOG_IDENTIFIER"] != "talven") continue;
+    std::map<std::string, std::string> f;
+    if (!shared::ParseLogLine(object["MESSAGE"], &f) || f.count("user") == 0 ||
+        f.count("record") == 0 || f.count("start") == 0) {
+      continue;
+    }
+    std::string date, start, stop_date, stop;
+    SplitMoment(f["start"], &date, &start);
+    SplitMoment(f["stop"], &stop_date, &stop);
+    const std::string installation = object["_HOSTNAME"] + ":" + f["sysdir"];
+    const std::string key = installation + "\n" + f["record"] + "\n" +
+                            f["start"] + "\n" + f["user"];
+    const bool finished = f.count("stop") != 0;
+    Entry e;
+    e.fields = {installation,
+                f["user"],
+                f["app"],
+                date,
+                start,
+                stop,
+                finished ? f["minutes"] : ""};
+    e.finished = finished;
+    const auto known = by_key.find(key);
+    if (known == by_key.end()) {
+      by_key[key] = entries.size();
+      entries.push_back(e);
+    } else if (finished || !entries[known->second].finished) {
+      entries[known->second] = e;
+    }
+  }
+  std::string out = kSiteHeader;
+  for (const Entry& e : entries) out += Row(e.fields);
   return out;
 }
 

@@ -1,8 +1,12 @@
 // The usage log as comma-separated values for spreadsheets: one line per
-// usage record with user, application, ISO date, start, stop and minutes.
+// usage record with user, application, ISO date, start, stop and minutes;
+// for a site, the records of several installations (their archives
+// included) or of the system log's export, with a column naming each
+// installation.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -22,5 +26,30 @@ std::string CsvField(const std::string& text);
 // The header line and one line per usage record (record 3 onward) of the
 // log's bytes.
 std::string UsageLogCsv(const std::string& log_bytes);
+
+// The same for all the logs of one installation, oldest first.
+std::string InstallationUsageCsv(const std::vector<std::string>& logs);
+
+// The archives of a full log in dir (TALVEN.001, TALVEN.002, ... in any
+// case spelling), oldest first, as paths.
+std::vector<std::string> LogArchives(const std::string& dir);
+
+// The logs of one installation in the order they were written: the
+// archives, then TALVEN.LOG (each as its bytes).
+struct InstallationLogs {
+  std::string name;               // what the installation column holds
+  std::vector<std::string> logs;  // bytes of each log file
+};
+
+// "installation,user,application,date,start,stop,minutes" and one line per
+// usage record of every log of every installation, in the order given.
+std::string SiteUsageCsv(const std::vector<InstallationLogs>& sites);
+
+// The same CSV from the system log's export: `journalctl -o json` lines.
+// Each record is one line, from its finishing message, or from its
+// starting message while it is unfinished; the installation is the host
+// and the system directory ("HOST:/DIR"). Lines that are not the shell's
+// records are passed over; *unread counts the lines that were not JSON.
+std::string JournalUsageCsv(const std::string& json_lines, int* unread);
 
 }  // namespace setup

@@ -82,10 +82,10 @@ std::string EncodeHandOver(const HandOver& block) {
   PutMember(out, block.launch_command);
   PutMember(out, block.system_drive);
   PutMember(out, block.system_directory);
-  PutMember(out, block.user_name);
-  PutMember(out, block.password);
-  PutMember(out, std::to_string(block.access_number));
-  PutMember(out, std::to_string(block.pending_access_number));
+  PutMember(out, block.user.user_name);
+  PutMember(out, block.user.password);
+  PutMember(out, std::to_string(block.user.access_number));
+  PutMember(out, std::to_string(block.user.pending_access_number));
   return out;
 }
 
@@ -104,10 +104,10 @@ std::optional<HandOver> DecodeHandOver(const std::string& bytes) {
   block.launch_command = members[2];
   block.system_drive = members[3];
   block.system_directory = members[4];
-  block.user_name = members[5];
-  block.password = members[6];
-  if (!ParseNumber(members[7], &block.access_number) ||
-      !ParseNumber(members[8], &block.pending_access_number)) {
+  block.user.user_name = members[5];
+  block.user.password = members[6];
+  if (!ParseNumber(members[7], &block.user.access_number) ||
+      !ParseNumber(members[8], &block.user.pending_access_number)) {
     return std::nullopt;
   }
   return block;

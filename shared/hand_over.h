@@ -8,16 +8,25 @@
 
 namespace shared {
 
+// Who is signed on: the name, the password as plain text, the access number
+// and the one held back while sign-on security is off. Empty: nobody.
+struct SignedOnUser {
+  std::string user_name;
+  std::string password;
+  int16_t access_number = 0;
+  int16_t pending_access_number = 0;
+  bool operator==(const SignedOnUser&) const = default;
+};
+
+// The members in the order of the byte form; the signed-on user is members
+// 6 to 9.
 struct HandOver {
   std::string launch_drive;
   std::string launch_directory;
   std::string launch_command;
   std::string system_drive;
   std::string system_directory;
-  std::string user_name;
-  std::string password;
-  int16_t access_number = 0;
-  int16_t pending_access_number = 0;
+  SignedOnUser user;
   bool operator==(const HandOver&) const = default;
 };
 

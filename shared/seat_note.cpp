@@ -113,7 +113,7 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
 }
 
 std::string SeatNotePath() {
-  const std::string terminal = platform::TerminalName();
+  const std::string terminal = platform::SeatTerminalName();
   if (terminal.empty()) return "";
   const std::string dir = platform::SeatDirectory();
   if (dir.empty()) return "";

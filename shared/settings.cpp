@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "shared/limits.h"
+#include "shared/trim.h"
 
 namespace shared {
 namespace {
@@ -20,32 +22,33 @@ struct FieldSpec {
 
 // The fields in file order; DecodeSettings and EncodeSettings walk it in
 // step with the member list below.
-constexpr FieldSpec kFields[25] = {
-    {0, 50, Kind::kText},     // system title
-    {50, 1, Kind::kRaw},      // system drive
-    {51, 50, Kind::kText},    // system directory
-    {101, 20, Kind::kText},   // setup password
-    {121, 20, Kind::kText},   // DOS password
-    {141, 50, Kind::kText},   // DOS exit command
-    {191, 1, Kind::kNumber},  // sign-on security switch
-    {192, 1, Kind::kNumber},  // logging switch
-    {193, 1, Kind::kNumber},  // mouse switch
-    {194, 1, Kind::kCode},    // title colour
-    {195, 1, Kind::kCode},    // text colour
-    {196, 1, Kind::kCode},    // frame colour
-    {197, 1, Kind::kCode},    // bar background
-    {198, 1, Kind::kCode},    // bar foreground
-    {199, 1, Kind::kCode},    // background colour
-    {200, 1, Kind::kCode},    // border colour
-    {201, 5, Kind::kRaw},     // screen-blank delay
-    {206, 4, Kind::kNumber},  // password attempts
-    {210, 1, Kind::kNumber},  // auto-run switch
-    {211, 1, Kind::kNumber},  // letter-select switch
-    {212, 1, Kind::kNumber},  // key-click switch
-    {213, 4, Kind::kNumber},  // key-click frequency
-    {217, 1, Kind::kNumber},  // error-tone switch
-    {218, 4, Kind::kNumber},  // error-tone frequency
-    {222, 7, Kind::kRaw},     // reserved
+constexpr FieldSpec kFields[kSettingFields] = {
+    {0, kSystemTitleWidth, Kind::kText},  // system title
+    {50, 1, Kind::kRaw},                  // system drive
+    {kSystemDirectoryOffset, kSystemDirectoryWidth,
+     Kind::kText},                               // system directory
+    {101, kSettingsPasswordWidth, Kind::kText},  // setup password
+    {121, kSettingsPasswordWidth, Kind::kText},  // DOS password
+    {141, kDosExitCommandWidth, Kind::kText},    // DOS exit command
+    {191, 1, Kind::kNumber},                     // sign-on security switch
+    {192, 1, Kind::kNumber},                     // logging switch
+    {193, 1, Kind::kNumber},                     // mouse switch
+    {194, 1, Kind::kCode},                       // title colour
+    {195, 1, Kind::kCode},                       // text colour
+    {196, 1, Kind::kCode},                       // frame colour
+    {197, 1, Kind::kCode},                       // bar background
+    {198, 1, Kind::kCode},                       // bar foreground
+    {199, 1, Kind::kCode},                       // background colour
+    {200, 1, Kind::kCode},                       // border colour
+    {201, kBlankDelayWidth, Kind::kRaw},         // screen-blank delay
+    {206, 4, Kind::kNumber},                     // password attempts
+    {210, 1, Kind::kNumber},                     // auto-run switch
+    {211, 1, Kind::kNumber},                     // letter-select switch
+    {212, 1, Kind::kNumber},                     // key-click switch
+    {213, 4, Kind::kNumber},                     // key-click frequency
+    {217, 1, Kind::kNumber},                     // error-tone switch
+    {218, 4, Kind::kNumber},                     // error-tone frequency
+    {222, kReservedWidth, Kind::kRaw},           // reserved
 };
 
 // Pointers to the members of one Settings, in file order; exactly one of
@@ -56,7 +59,7 @@ struct MemberRef {
   int* code = nullptr;
 };
 
-void Members(Settings& s, MemberRef out[25]) {
+void Members(Settings& s, MemberRef out[kSettingFields]) {
   out[0].text = &s.system_title;
   out[1].text = &s.system_drive;
   out[2].text = &s.system_directory;
@@ -90,18 +93,6 @@ constexpr int kKeyLength = static_cast<int>(sizeof(kScramblerKey) - 1);
 constexpr double kTickMs = 1000.0 / 18.2;
 constexpr int kKeyClickMs = static_cast<int>(kTickMs * 0.1 + 0.5);  // 5
 constexpr int kErrorToneMs = static_cast<int>(kTickMs + 0.5);       // 55
-
-std::string TrimBlanks(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
-std::string PadOrCut(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
 
 void Advance(KeyStream& ks) {
   ++ks.position;
@@ -138,16 +129,16 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
   std::string raw = bytes.substr(0, kSettingsSize);
   raw.resize(kSettingsSize, '\0');
   Settings s;
-  MemberRef refs[25];
+  MemberRef refs[kSettingFields];
   Members(s, refs);
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < kSettingFields; ++i) {
     const FieldSpec& f = kFields[i];
     const std::string plain = Descramble(
         ks, raw.substr(static_cast<size_t>(f.offset),
                        static_cast<size_t>(f.width)));
     switch (f.kind) {
       case Kind::kText:
-        *refs[i].text = TrimBlanks(plain);
+        *refs[i].text = TrimRight(plain);
         break;
       case Kind::kRaw:
         *refs[i].text = plain;
@@ -168,18 +159,18 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
 // decimal text, then scrambles the whole stream from key position 1.
 std::string EncodeSettings(const Settings& settings) {
   Settings s = settings;
-  MemberRef refs[25];
+  MemberRef refs[kSettingFields];
   Members(s, refs);
   std::string plain;
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < kSettingFields; ++i) {
     const auto width = static_cast<size_t>(kFields[i].width);
     switch (kFields[i].kind) {
       case Kind::kText:
       case Kind::kRaw:
-        plain += PadOrCut(*refs[i].text, width);
+        plain += PadRight(*refs[i].text, width);
         break;
       case Kind::kNumber:
-        plain += PadOrCut(std::to_string(*refs[i].number), width);
+        plain += PadRight(std::to_string(*refs[i].number), width);
         break;
       case Kind::kCode:
         plain += static_cast<char>(static_cast<uint8_t>(*refs[i].code));
@@ -190,47 +181,74 @@ std::string EncodeSettings(const Settings& settings) {
   return Descramble(ks, plain);
 }
 
-// Names the first setting that EncodeSettings could not store as it is.
-std::string CheckSettings(const Settings& s) {
+// Every setting that EncodeSettings could not store as it is, in file order.
+std::vector<SettingProblem> SettingsProblems(const Settings& s) {
   Settings copy = s;
-  MemberRef refs[25];
+  MemberRef refs[kSettingFields];
   Members(copy, refs);
-  static const char* const kNames[25] = {
-      "system title", "system drive", "system directory", "setup password",
-      "DOS password", "DOS exit command", "sign-on security switch",
-      "logging switch", "mouse switch", "title colour", "text colour",
-      "frame colour", "bar background", "bar foreground", "background colour",
-      "border colour", "screen-blank delay", "password attempts",
-      "auto-run switch", "letter-select switch", "key-click switch",
-      "key-click frequency", "error-tone switch", "error-tone frequency",
-      "reserved"};
-  for (int i = 0; i < 25; ++i) {
+  static const char* const kNames[kSettingFields] = {"system title",
+                                                     "system drive",
+                                                     "system directory",
+                                                     "setup password",
+                                                     "DOS password",
+                                                     "DOS exit command",
+                                                     "sign-on security switch",
+                                                     "logging switch",
+                                                     "mouse switch",
+                                                     "title colour",
+                                                     "text colour",
+                                                     "frame colour",
+                                                     "bar background",
+                                                     "bar foreground",
+                                                     "background colour",
+                                                     "border colour",
+                                                     "screen-blank delay",
+                                                     "password attempts",
+                                                     "auto-run switch",
+                                                     "letter-select switch",
+                                                     "key-click switch",
+                                                     "key-click frequency",
+                                                     "error-tone switch",
+                                                     "error-tone frequency",
+                                                     "reserved"};
+  std::vector<SettingProblem> problems;
+  for (int i = 0; i < kSettingFields; ++i) {
     const auto width = static_cast<size_t>(kFields[i].width);
-    const std::string name = kNames[i];
+    auto add = [&](const std::string& text) {
+      problems.push_back({i, kNames[i], text});
+    };
     switch (kFields[i].kind) {
       case Kind::kText:
       case Kind::kRaw:
-        if (refs[i].text->size() > width) {
-          return name + " is longer than " + std::to_string(width) +
-                 " characters";
+        if (i == kSystemDriveField) {
+          if (refs[i].text->size() != 1) add("is not one character");
+        } else if (refs[i].text->size() > width) {
+          add("is " + std::to_string(refs[i].text->size()) +
+              " characters long; the file has room for " +
+              std::to_string(width));
         }
         break;
       case Kind::kNumber:
         if (std::to_string(*refs[i].number).size() > width) {
-          return name + " " + std::to_string(*refs[i].number) +
-                 " does not fit in " + std::to_string(width) + " digits";
+          add(std::to_string(*refs[i].number) + " does not fit in " +
+              std::to_string(width) + (width == 1 ? " digit" : " digits"));
         }
         break;
       case Kind::kCode:
         if (*refs[i].code < 0 || *refs[i].code > 255) {
-          return name + " " + std::to_string(*refs[i].code) +
-                 " is not a code from 0 to 255";
+          add(std::to_string(*refs[i].code) +
+              " is not a colour code from 0 to 255");
         }
         break;
     }
   }
-  if (s.system_drive.size() != 1) return "system drive is not one character";
-  return "";
+  return problems;
+}
+
+std::string CheckSettings(const Settings& s) {
+  const std::vector<SettingProblem> problems = SettingsProblems(s);
+  if (problems.empty()) return "";
+  return problems.front().name + " " + problems.front().text;
 }
 
 // Choice: a value beyond the 16-bit range is held at the nearest end of it;

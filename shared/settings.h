@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shared/hand_over.h"
 #include "shared/screen.h"
@@ -18,6 +19,7 @@ namespace shared {
 // The scrambler key is part of the file formats; the build may set another.
 inline constexpr char kScramblerKey[] = TALVEN_SCRAMBLER_KEY;
 inline constexpr int kSettingsSize = 229;
+inline constexpr int kSystemDirectoryOffset = 51;
 
 struct KeyStream {
   int position = 1;  // runs 1..14 and back to 1
@@ -56,9 +58,23 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes);
 // Encodes settings into the 229 bytes the readers expect (texts padded or
 // cut to their widths).
 std::string EncodeSettings(const Settings& s);
-// The first setting that EncodeSettings cannot store as it stands (a text
-// too long, a number with too many digits, a code outside 0-255), named in
-// a short sentence; empty when all fit.
+// The fields of the settings file in file order; a SettingProblem names one
+// by its place.
+inline constexpr int kSettingFields = 25;
+inline constexpr int kSystemDriveField = 1;
+
+// A setting that EncodeSettings cannot store as it stands: its place in the
+// file, its name, and what is wrong ("is 51 characters long; the file has
+// room for 50").
+struct SettingProblem {
+  int field = 0;
+  std::string name;
+  std::string text;
+};
+// Every such setting (a text too long, a number with too many digits, a
+// code outside 0-255, a drive that is not one character), in file order.
+std::vector<SettingProblem> SettingsProblems(const Settings& s);
+// The first of them named in a short sentence; empty when all fit.
 std::string CheckSettings(const Settings& s);
 
 // Reads TALVEN.SET from the current directory into settings, stores the

@@ -5,13 +5,12 @@
 #include "shared/setup_files.h"
 
 #include "platform/platform.h"
+#include "shared/limits.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 
 namespace shared {
 namespace {
-
-constexpr int kTitleWidth = 32;
-constexpr int kPasswordWidth = 20;
 
 // TALVEN.MAN record layout.
 constexpr int kMainTitleOffset = 0;
@@ -26,11 +25,6 @@ constexpr int kSubAccessOffset = 52;
 constexpr int kSubDriveOffset = 67;
 constexpr int kSubDirectoryOffset = 68;
 constexpr int kSubCommandOffset = 98;
-constexpr int kSubDirectoryWidth = 30;
-constexpr int kSubCommandWidth = 30;
-
-constexpr int kLogoLineWidth = 72;
-constexpr int kMaxAccessNumber = 119;
 
 std::string Part(const std::string& bytes, int offset, int width) {
   return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(width));
@@ -89,10 +83,10 @@ void AllowAccess(AccessMask& mask, int access_number) {
 // Title plain, sub-menu byte and password scrambled in that order, the
 // password field filled up with plain blanks, the mask plain.
 std::string EncodeMainMenuRecord(KeyStream& ks, const MainMenuRecord& r) {
-  std::string out = Field(r.title, kTitleWidth);
+  std::string out = PadRight(r.title, kTitleWidth);
   out += Descramble(ks, std::string(1, static_cast<char>(r.sub_menu)));
-  out += Field(Descramble(ks, r.password.substr(0, kPasswordWidth)),
-               kPasswordWidth);
+  out += PadRight(Descramble(ks, r.password.substr(0, kPasswordWidth)),
+                  kPasswordWidth);
   out += MaskBytes(r.access);
   return out;
 }
@@ -162,10 +156,10 @@ bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
 }
 
 std::string EncodeSubMenuRecord(const SubMenuRecord& r) {
-  return Field(r.title, kTitleWidth) + Field(r.password, kPasswordWidth) +
-         MaskBytes(r.access) + Field(r.drive, 1) +
-         Field(r.directory, kSubDirectoryWidth) +
-         Field(r.command, kSubCommandWidth);
+  return PadRight(r.title, kTitleWidth) + PadRight(r.password, kPasswordWidth) +
+         MaskBytes(r.access) + PadRight(r.drive, 1) +
+         PadRight(r.directory, kSubDirectoryWidth) +
+         PadRight(r.command, kSubCommandWidth);
 }
 
 SubMenuRecord DecodeSubMenuRecord(const std::string& bytes) {
@@ -190,7 +184,7 @@ bool EncodeSubMenuFile(const std::map<int, std::vector<SubMenuRecord>>& blocks,
   std::string out;
   for (const auto& [number, records] : blocks) {
     const std::string which = "sub-menu " + std::to_string(number);
-    if (number < 0 || number > 255) {
+    if (number < 0 || number > kMaxSubMenuNumber) {
       *error = which + ": sub-menu numbers run from 0 to 255";
       return false;
     }
@@ -298,7 +292,7 @@ bool EncodeUserFile(const std::vector<UserRecord>& users, std::string* bytes,
                "\": a name may not hold a double quote or a line end";
       return false;
     }
-    if (u.access_number < 0 || u.access_number > 255) {
+    if (u.access_number < 0 || u.access_number > kMaxUserAccessNumber) {
       *error = "user \"" + u.name + "\": access number " +
                std::to_string(u.access_number) + " is outside 0 to 255";
       return false;
@@ -324,7 +318,7 @@ std::string EncodeLogo(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kLogoBlocks);
        ++i) {
-    out += Field(lines[i], kLogoLineWidth) + "\r\n";
+    out += PadRight(lines[i], kLogoLineWidth) + "\r\n";
   }
   return out;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/file_system.h"
 #include "shared/dos.h"
+#include "shared/trim.h"
+#include "shared/usage_syslog.h"
 
 namespace shared {
 namespace {
@@ -160,7 +162,7 @@ std::optional<OpenedLog> FileOfRecord(const OpenedLog& log,
 
 // Writes the stop time into a record this shell started, only when it
 // still holds the bytes written; the user when it was a DOS stay.
-std::optional<std::string> FinishRecord(OpenedLog& file,
+std::optional<std::string> FinishRecord(const Settings& s, OpenedLog& file,
                                         const StartedRecord& started) {
   if (started.number < 3) return std::nullopt;
   LogRecord record = ReadRecord(file, started.number);
@@ -171,6 +173,7 @@ std::optional<std::string> FinishRecord(OpenedLog& file,
   }
   record.stop_time = TimeText(platform::Now());
   WriteRecord(file, started.number, record);
+  SendUsageRecord(s, record, started.number);
   if (TrimRight(record.application) == "DOS") {
     return TrimRight(record.user_name);
   }
@@ -179,23 +182,12 @@ std::optional<std::string> FinishRecord(OpenedLog& file,
 
 }  // namespace
 
-std::string Field(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string TrimRight(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-
 std::string EncodeLogRecord(const LogRecord& r) {
-  return Field(r.user_name, kLogUserWidth) +
-         Field(r.application, kLogAppWidth) + Field(r.date, kLogDateWidth) +
-         Field(r.start_time, kLogStartWidth) +
-         Field(r.stop_time, kLogStopWidth);
+  return PadRight(r.user_name, kLogUserWidth) +
+         PadRight(r.application, kLogAppWidth) +
+         PadRight(r.date, kLogDateWidth) +
+         PadRight(r.start_time, kLogStartWidth) +
+         PadRight(r.stop_time, kLogStopWidth);
 }
 
 // Splits 76 bytes into the five fields at their full widths.
@@ -304,10 +296,10 @@ std::optional<std::string> CloseLastRecord(
   WriteRecord(log, 1, header);
   WriteRecord(log, n, ReadRecord(log, n));
   if (!started.has_value()) return std::nullopt;
-  if (started->log == log.file.Id()) return FinishRecord(log, *started);
+  if (started->log == log.file.Id()) return FinishRecord(s, log, *started);
   std::optional<OpenedLog> archive = FileOfRecord(log, *started);
   if (!archive.has_value()) return std::nullopt;
-  return FinishRecord(*archive, *started);
+  return FinishRecord(s, *archive, *started);
 }
 
 // Appends an unfinished record and names it in the header.
@@ -342,6 +334,7 @@ std::optional<StartedRecord> WriteStartRecord(const Settings& s,
   new_header.date = header.date;
   new_header.start_time = " " + std::to_string(n);
   WriteRecord(log, 1, new_header);
+  SendUsageRecord(s, record, n);
 
   StartedRecord started;
   started.number = n;

@@ -29,9 +29,6 @@ struct LogRecord {
   std::string stop_time;    // 8
 };
 
-// Pads or cuts text to width with blanks.
-std::string Field(const std::string& text, size_t width);
-std::string TrimRight(const std::string& text);
 std::string EncodeLogRecord(const LogRecord& r);
 // Bytes beyond those given read as zero bytes.
 LogRecord DecodeLogRecord(const std::string& bytes);

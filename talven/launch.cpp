@@ -2,6 +2,7 @@
 // diskette and parameter requests, the start record, the hand-over of the
 // user, the run in the entry's directory and the new start of the shell.
 #include "shared/dos.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
 #include "talven/shell.h"
@@ -23,12 +24,6 @@ void DrawBox(ShellState& st, int top, int left, int bottom, int right) {
   shared::DrawWindow(st.screen, top, left, bottom, right, style,
                      st.settings.colors.frame, st.settings.colors.background,
                      explode, shadow, -1, title);
-}
-
-// Prints at the cursor in fg on the background colour.
-void Say(ShellState& st, int fg, const std::string& text) {
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
 }
 
 // The key of a prompt's wait loop: mouse buttons count as [RETURN] (left)
@@ -59,9 +54,10 @@ ShellStep NotAvailable(ShellState& st) {
   ErrorBeep(st);
   shared::Locate(st.screen, 14, 3);
   shared::ShowCursor(st.screen, false);
-  Say(st, c.text, "The requested file is not currently available.  Press ");
-  Say(st, c.title, "[RETURN] ");
-  Say(st, c.text, "to continue.");
+  PutTextHere(st, c.text,
+              "The requested file is not currently available.  Press ");
+  PutTextHere(st, c.title, "[RETURN] ");
+  PutTextHere(st, c.text, "to continue.");
   const shared::PollResult input = WaitKeyOrPress(st, true);
   if (st.settings.mouse == 1 &&
       (input.left_presses == 1 || input.right_presses == 1)) {
@@ -82,12 +78,12 @@ bool DiskettePrompt(ShellState& st, const std::string& title, char drive) {
   const int left = shared::RoundHalfEven(38 - w / 2.0);
   DrawBox(st, 12, left + 1, 16, w + left);
   shared::Locate(st.screen, 13, left + 3);
-  Say(st, c.text, "Please insert ");
-  Say(st, c.title, title);
-  Say(st, c.text, " diskette into drive ");
-  Say(st, c.title, std::string(1, drive) + ":");
+  PutTextHere(st, c.text, "Please insert ");
+  PutTextHere(st, c.title, title);
+  PutTextHere(st, c.text, " diskette into drive ");
+  PutTextHere(st, c.title, std::string(1, drive) + ":");
   shared::Locate(st.screen, 15, 25);
-  Say(st, c.text, "then press [RETURN] to continue.");
+  PutTextHere(st, c.text, "then press [RETURN] to continue.");
   while (true) {
     const Key key = PromptKey(st);
     if (key.Empty()) continue;
@@ -113,8 +109,8 @@ bool ParameterPrompt(ShellState& st, const std::string& title,
   DrawBox(st, 12, 5, 16, 76);
   const int t = static_cast<int>(title.size());
   shared::Locate(st.screen, 13, shared::RoundHalfEven(40 - (t + 40) / 2.0));
-  Say(st, c.text, "Please enter additional parameters for ");
-  Say(st, c.title, title);
+  PutTextHere(st, c.text, "Please enter additional parameters for ");
+  PutTextHere(st, c.title, title);
   shared::Locate(st.screen, 15, kInputColumn);
   shared::SetColor(st.screen, c.bar_fg, c.bar_bg);
   shared::Print(st.screen, std::string(kMaxExtra, ' '));
@@ -236,8 +232,8 @@ bool PlainNameCharacters(const std::string& three) {
 // in a menu.
 ShellStep LaunchEntry(ShellState& st) {
   MenuEntry& e = st.entries[static_cast<size_t>(st.launch_index)];
-  e.directory = TrimBlanks(e.directory);
-  e.command = TrimBlanks(e.command);
+  e.directory = shared::TrimRight(e.directory);
+  e.command = shared::TrimRight(e.command);
   if (e.command.empty()) return NotAvailable(st);
   const CommandRequest request = ParseCommand(e.command);
   if (!request.drive_ok) {
@@ -286,10 +282,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.launch_drive = drive;
   block.launch_directory = directory;
   block.launch_command = line;
-  block.user_name = st.user.user_name;
-  block.password = st.user.password;
-  block.access_number = st.user.access_number;
-  block.pending_access_number = st.user.pending_access_number;
+  block.user = st.user;
   // The program returns into this process, which finishes this record.
   st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);

@@ -7,24 +7,13 @@
 #include "talven/shell.h"
 
 namespace talven {
-namespace {
-
-// Puts the signed-on user into the hand-over block.
-void HandUserOver(ShellState& st) {
-  st.hand_over.user_name = st.user.user_name;
-  st.hand_over.password = st.user.password;
-  st.hand_over.access_number = st.user.access_number;
-  st.hand_over.pending_access_number = st.user.pending_access_number;
-}
-
-}  // namespace
 
 // Signs the user off; the key loop then ends and the logo comes back.
 void LogOff(ShellState& st) {
   ClearTitlePane(st);
   st.menu.level = 0;
   st.clock.day_shown.clear();
-  st.user = SignedOnUser{};
+  st.user = shared::SignedOnUser{};
   ShowStatus(st, "");
   if (st.settings.logging == 1) shared::ClearLogUser(st.settings);
 }
@@ -86,7 +75,7 @@ void GoToSetup(ShellState& st) {
   st.hand_over.launch_drive = e.drive;
   st.hand_over.launch_directory = e.directory;
   st.hand_over.launch_command = e.command;
-  HandUserOver(st);
+  st.hand_over.user = st.user;
   // The hand-over keeps the process, so the shell that setup starts again
   // finds this note and finishes the record.
   const std::optional<shared::StartedRecord> record =

@@ -1,6 +1,9 @@
 // Login: who uses the shell. Signs a user on against TALVEN.USR (or lets
 // everyone in under "*" in open mode), signs a user on again after a stay at
 // the DOS prompt, and owns the password prompt and the one-line text input.
+#include "shared/limits.h"
+#include "shared/line_input.h"
+#include "shared/trim.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -59,7 +62,7 @@ ShellStep SignOn(ShellState& st) {
     PutText(st, 6, 3, set.colors.title, "USER NAME: ");
     bool refused = false;
     while (!refused) {
-      const std::string name = ReadLine(st, 6, 14, 20, false);
+      const std::string name = ReadLine(st, 6, 14, shared::kPromptWidth, false);
       if (name.empty()) {
         ErrorBeep(st);
         ShowStatus(st, "INVALID USER NAME");
@@ -126,7 +129,7 @@ bool AskPassword(ShellState& st, Purpose purpose,
   PutText(st, 6, 3, st.settings.colors.title, "PASSWORD: ");
   int tries = 0;
   while (true) {
-    const std::string text = ReadLine(st, 6, 13, 20, true);
+    const std::string text = ReadLine(st, 6, 13, shared::kPromptWidth, true);
     if (!text.empty() && text == expected) break;
     ErrorBeep(st);
     ShowStatus(st, "INVALID PASSWORD");
@@ -149,7 +152,7 @@ bool AskPassword(ShellState& st, Purpose purpose,
 
 // Asks for an entry's own password, if it has one.
 bool CheckEntryPassword(ShellState& st, MenuEntry& entry) {
-  entry.password = TrimBlanks(entry.password);
+  entry.password = shared::TrimRight(entry.password);
   if (entry.password.empty()) return true;
   st.menu.status_flag = 2;
   const bool accepted = AskPassword(st, Purpose::Other, entry.password);
@@ -180,38 +183,26 @@ std::string ReadLine(ShellState& st, int row, int col, int length,
     const Key key = PollShellKey(st);
     if (key.Empty()) continue;
     const int at = col + static_cast<int>(text.size());
-    if (key.ch == kReturn) {
-      PutText(st, row, at, text_fg, " ");
-      return text;
-    }
-    if (key.ch == kBackspace ||
-        (key.Extended() && key.scan == platform::scan::kLeft)) {
-      if (text.empty()) {
+    switch (shared::EditLine(text, length, key, false)) {
+      case shared::LineEdit::kDone:
+        PutText(st, row, at, text_fg, " ");
+        return text;
+      case shared::LineEdit::kErased:
+        PutText(st, row, at - 1, text_fg, block + " ");
+        shared::Locate(st.screen, row, at - 1);
+        break;
+      case shared::LineEdit::kTyped:
+        if (text.size() == 1) ShowStatus(st, std::string(41, ' '));
+        PutText(st, row, at, text_fg,
+                std::string(1, masked ? '*' : text.back()) + block);
+        shared::Locate(st.screen, row, at + 1);
+        Click(st);
+        break;
+      case shared::LineEdit::kCancelled:
+      case shared::LineEdit::kRefused:
         ErrorBeep(st);
-        continue;
-      }
-      text.pop_back();
-      PutText(st, row, at - 1, text_fg, block + " ");
-      shared::Locate(st.screen, row, at - 1);
-      continue;
+        break;
     }
-    const uint8_t ch = key.ch;
-    if (!key.Extended() && ((ch >= 32 && ch <= 90) || (ch >= 'a' && ch <= 'z'))) {
-      if (static_cast<int>(text.size()) >= length) {
-        ErrorBeep(st);
-        continue;
-      }
-      if (text.empty()) ShowStatus(st, std::string(41, ' '));
-      const char typed =
-          static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-      text += typed;
-      PutText(st, row, at, text_fg,
-              std::string(1, masked ? '*' : typed) + block);
-      shared::Locate(st.screen, row, at + 1);
-      Click(st);
-      continue;
-    }
-    ErrorBeep(st);
   }
 }
 

@@ -1,6 +1,7 @@
 // The main menu and the machinery both menu levels share: loading TALVEN.MAN
 // through the access filter, the layout of the entries, the menu key loop
 // with its moves and dispatch, choosing an entry and the status pane.
+#include "shared/trim.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -175,7 +176,7 @@ void LoadMainMenu(ShellState& st) {
     for (int index = 0; ReadRecord(file, index, &bytes); ++index) {
       // The title decides first: a blank one ends the menu before the
       // scrambled fields take their key positions.
-      if (TrimBlanks(bytes.substr(0, 32)).empty()) break;
+      if (shared::TrimRight(bytes.substr(0, 32)).empty()) break;
       const shared::MainMenuRecord r =
           shared::DecodeMainMenuRecord(st.key_stream, bytes);
       MenuEntry& e = st.entries[static_cast<size_t>(count)];
@@ -219,7 +220,7 @@ void DrawMenuEntries(ShellState& st) {
 bool ChooseEntry(ShellState& st) {
   MenuState& m = st.menu;
   MenuEntry& e = st.entries[static_cast<size_t>(m.selection)];
-  e.password = TrimBlanks(e.password);
+  e.password = shared::TrimRight(e.password);
   if (m.level == 1) {
     m.remembered_main = e.title;
   } else {

@@ -1,33 +1,13 @@
 // The step loop of the menu shell: every screen is a step that returns the
-// next one, so program runs and sign-ons never deepen the stack. Owns the
-// nesting guard of the step functions.
-#include <cassert>
-
+// next one, so program runs and sign-ons never deepen the stack; a guard
+// counts the step functions running at once.
 #include "talven/shell.h"
 
 namespace talven {
-namespace {
-
-// Counts the step functions running at once; there is only ever one.
-struct DepthGuard {
-  explicit DepthGuard(ShellState& st) : st_(st) {
-    ++st_.depth;
-    if (st_.depth > st_.max_depth) st_.max_depth = st_.depth;
-    assert(st_.depth == 1);
-  }
-  ~DepthGuard() { --st_.depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  ShellState& st_;
-};
-
-}  // namespace
 
 // Runs one step and returns the step that follows it.
 ShellStep RunStep(ShellState& st, ShellStep step) {
-  DepthGuard guard(st);
+  const shared::StepGuard guard(st.depth, st.max_depth);
   switch (step) {
     case ShellStep::StartShell: return StartShell(st);
     case ShellStep::DrawSignOnScreen: return DrawSignOnScreen(st);

@@ -1,5 +1,5 @@
-// The menu shell: its one state record (screen, settings, key stream,
-// hand-over block, signed-on user, menus, clock, entry table) and the steps
+// The menu shell: its one state record (the program frame, signed-on user,
+// menus, clock, entry table) and the steps
 // and operations of its screens. Each step returns the step that follows.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "shared/hand_over.h"
 #include "shared/input.h"
+#include "shared/program_frame.h"
 #include "shared/screen.h"
 #include "shared/settings.h"
 #include "shared/setup_files.h"
@@ -26,7 +27,9 @@ inline constexpr char kMainMenuCaption[] = "Main Menu";
 
 // Codes that the function keys and Ctrl+A..D deliver.
 inline constexpr uint8_t kCodeF10 = 1, kCodeF1 = 2, kCodeF2 = 3, kCodeF3 = 4;
-inline constexpr uint8_t kReturn = 13, kEscape = 27, kBackspace = 8;
+using shared::kBackspace;
+using shared::kEscape;
+using shared::kReturn;
 
 // The screens, named after the operations that run them.
 enum class ShellStep {
@@ -53,13 +56,6 @@ struct MenuEntry {
   std::string command;
   int row = 0;
   int column = 0;
-};
-
-struct SignedOnUser {
-  std::string user_name;
-  std::string password;
-  int16_t access_number = 0;
-  int16_t pending_access_number = 0;
 };
 
 struct MenuState {
@@ -108,13 +104,10 @@ struct MouseState {
   MouseDriver driver;
 };
 
-struct ShellState {
-  shared::Screen screen;
-  shared::Settings settings;
-  shared::KeyStream key_stream;
-  shared::HandOver hand_over;
-  shared::FunctionKeys function_keys;
-  SignedOnUser user;
+// The frame (screen, settings, key stream, hand-over block, function keys)
+// and the shell's own state.
+struct ShellState : shared::ProgramFrame {
+  shared::SignedOnUser user;
   MenuState menu;
   ClockState clock;
   MouseState mouse;
@@ -222,16 +215,13 @@ bool ExitToDos(ShellState& st);
 void GoToSetup(ShellState& st);
 
 // ---- Shared bits of the screens (shell_common.cpp) -------------------------
-void ErrorBeep(ShellState& st);
-void Click(ShellState& st);
-// Writes text at (row, col) in fg on the background colour.
-void PutText(ShellState& st, int row, int col, int fg, const std::string& text);
+// Text at a place and the two sounds are the frame's: shared::PutText,
+// shared::Click and shared::ErrorBeep.
 void ClearTitlePane(ShellState& st);
 // The menu caption padded or cut to 32 characters at row 6, column 3.
 void RestoreCaption(ShellState& st);
 // A key read for a polling loop (sleeps briefly in the terminal read).
 Key PollShellKey(ShellState& st);
-std::string TrimBlanks(const std::string& text);
 std::string SystemPath(const ShellState& st, const std::string& name);
 // A menu file read record by record through a buffer of 26 records.
 struct RecordFile {

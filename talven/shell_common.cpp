@@ -1,28 +1,10 @@
-// Small pieces that every screen of the shell uses: the two sounds, text in
-// a colour role, the title pane, the polling key read and system paths.
+// Small pieces that every screen of the shell uses: the title pane, the
+// polling key read, system paths and the menu files.
 #include <filesystem>
 
 #include "talven/shell.h"
 
 namespace talven {
-
-// The error tone, when its switch is on.
-void ErrorBeep(ShellState& st) {
-  if (st.settings.error_tone == 1) shared::ErrorTone(st.settings);
-}
-
-// The key click, when its switch is on.
-void Click(ShellState& st) {
-  if (st.settings.key_click == 1) shared::KeyClick(st.settings);
-}
-
-// Writes text at (row, col) in fg on the background colour.
-void PutText(ShellState& st, int row, int col, int fg,
-             const std::string& text) {
-  shared::Locate(st.screen, row, col);
-  shared::SetColor(st.screen, fg, st.settings.colors.background);
-  shared::Print(st.screen, text);
-}
 
 // Blanks the title pane: 32 cells from row 6, column 3.
 void ClearTitlePane(ShellState& st) {
@@ -40,12 +22,6 @@ void RestoreCaption(ShellState& st) {
 // terminal read when no key is waiting.
 Key PollShellKey(ShellState& st) {
   return shared::PollKey(st.screen, st.function_keys);
-}
-
-// Text without its trailing blanks.
-std::string TrimBlanks(const std::string& text) {
-  const size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 // The Linux path of a file in the system directory.

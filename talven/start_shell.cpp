@@ -19,14 +19,8 @@ constexpr const char* kMonthNames[12] = {
 ShellStep StartShell(ShellState& st) {
   // A block is taken over once: its user members are cleared at once.
   shared::HandOver& block = st.hand_over;
-  st.user.user_name = block.user_name;
-  st.user.password = block.password;
-  st.user.access_number = block.access_number;
-  st.user.pending_access_number = block.pending_access_number;
-  block.user_name.clear();
-  block.password.clear();
-  block.access_number = 0;
-  block.pending_access_number = 0;
+  st.user = block.user;
+  block.user = shared::SignedOnUser{};
 
   // Back into the system directory before the settings file is opened by
   // its bare name; a failed change is not examined.

@@ -27,8 +27,8 @@ shared::HandOver BlockFromPieces(const std::string& bytes) {
   b.launch_command = pieces[2];
   b.system_drive = pieces[3];
   b.system_directory = pieces[4];
-  b.user_name = pieces[5];
-  b.password = pieces[6];
+  b.user.user_name = pieces[5];
+  b.user.password = pieces[6];
   auto number = [](const std::string& s) {
     int16_t v = 0;
     for (size_t i = 0; i < s.size() && i < 2; ++i) {
@@ -36,8 +36,8 @@ shared::HandOver BlockFromPieces(const std::string& bytes) {
     }
     return v;
   };
-  b.access_number = number(pieces[7]);
-  b.pending_access_number = number(pieces[8]);
+  b.user.access_number = number(pieces[7]);
+  b.user.pending_access_number = number(pieces[8]);
   return b;
 }
 

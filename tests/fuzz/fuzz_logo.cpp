@@ -11,6 +11,7 @@
 #include "shared/dos.h"
 #include "shared/settings.h"
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < blocks; ++i) {
     const std::string block = logo.substr(i * shared::kLogoBlockSize, shared::kLogoBlockSize);
     FUZZ_CHECK(block.substr(72) == "\r\n");
-    FUZZ_CHECK(block.substr(0, 72) == shared::Field(lines[i], 72));
+    FUZZ_CHECK(block.substr(0, 72) == shared::PadRight(lines[i], 72));
   }
   return 0;
 }

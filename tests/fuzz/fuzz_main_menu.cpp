@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shared::KeyStream ks;
   ks.position = 7;  // ReadSettings must start from key position 1
   shared::HandOver block;
-  block.user_name = "KEPT";
+  block.user.user_name = "KEPT";
   shared::Settings settings;
   std::string error;
   const bool ok = shared::ReadSettings(ks, block, &settings, &error);
   FUZZ_CHECK(ok == (size >= static_cast<size_t>(shared::kSettingsSize)));
   FUZZ_CHECK(ok || !error.empty());
-  FUZZ_CHECK(block.user_name == "KEPT");
+  FUZZ_CHECK(block.user.user_name == "KEPT");
   if (!ok) return 0;
 
   FUZZ_CHECK(block.system_drive == settings.system_drive);

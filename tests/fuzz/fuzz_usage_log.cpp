@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "shared/settings.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -107,13 +108,15 @@ std::optional<shared::StartedRecord> CheckWriteStartRecord() {
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
              static_cast<int64_t>(n) * shared::kLogRecordSize);
   const shared::LogRecord header = RecordOnDisk(1);
-  FUZZ_CHECK(header.user_name == shared::Field(kUser, shared::kLogUserWidth));
+  FUZZ_CHECK(header.user_name ==
+             shared::PadRight(kUser, shared::kLogUserWidth));
   FUZZ_CHECK(shared::NumberValue(header.start_time) == n);
   if (n > 1) {
     const shared::LogRecord record = RecordOnDisk(n);
-    FUZZ_CHECK(record.user_name == shared::Field(kUser, shared::kLogUserWidth));
+    FUZZ_CHECK(record.user_name ==
+               shared::PadRight(kUser, shared::kLogUserWidth));
     FUZZ_CHECK(record.application ==
-               shared::Field(kApplication, shared::kLogAppWidth));
+               shared::PadRight(kApplication, shared::kLogAppWidth));
     FUZZ_CHECK(record.stop_time == std::string(shared::kLogStopWidth, ' '));
   }
   return started;

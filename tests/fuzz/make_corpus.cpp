@@ -144,10 +144,10 @@ void OtherSeeds() {
   block.launch_command = "EDIT";
   block.system_drive = "C";
   block.system_directory = "TALVEN";
-  block.user_name = "ADMIN";
-  block.password = "SECRET";
-  block.access_number = 5;
-  block.pending_access_number = -1;
+  block.user.user_name = "ADMIN";
+  block.user.password = "SECRET";
+  block.user.access_number = 5;
+  block.user.pending_access_number = -1;
   Seed("fuzz_hand_over", "launch.blk", shared::EncodeHandOver(block));
   Seed("fuzz_hand_over", "empty.blk", shared::EncodeHandOver(shared::HandOver{}));
 

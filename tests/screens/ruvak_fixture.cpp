@@ -25,7 +25,7 @@ RuvakFixture::RuvakFixture() {
   platform::script::Reset();
   testing_support::WriteFile(dir.File("TALVEN.SET"),
                              shared::EncodeSettings(MakeSettings(dir.SystemDirectory())));
-  st.hand_over.user_name = "ADMIN";
+  st.hand_over.user.user_name = "ADMIN";
   std::string why;
   if (!ruvak::StartReport(st, &why)) throw std::runtime_error(why);
 }

@@ -13,6 +13,21 @@
 
 namespace ruvak_test {
 
+// The names every report program test file uses.
+using platform::Key;
+using platform::scan::kDelete;
+using platform::scan::kDown;
+using platform::scan::kEnd;
+using platform::scan::kF1;
+using platform::scan::kF5;
+using platform::scan::kHome;
+using platform::scan::kLeft;
+using platform::scan::kRight;
+using platform::scan::kUp;
+using ruvak::ReportStep;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
 // Colours chosen so that every role has its own attribute.
 inline constexpr int kTitle = 14, kText = 7, kFrame = 3, kBarBg = 1,
                      kBarFg = 15, kBackground = 0;
@@ -53,5 +68,6 @@ std::string LogBytes(const std::vector<shared::LogRecord>& records);
 void PushKeys(const std::vector<platform::Key>& keys);
 platform::Key Ext(uint8_t scan);
 platform::Key Ch(char c);
+inline const platform::Key kRet{13, 0}, kEscKey{27, 0};
 
 }  // namespace ruvak_test

@@ -7,8 +7,6 @@
 
 namespace shell_test {
 
-using testing_support::TempDir;
-
 shared::Settings TestSettings(const TempDir& dir) {
   shared::Settings s;
   s.system_title = "TEST SYSTEM";

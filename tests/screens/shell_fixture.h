@@ -3,6 +3,9 @@
 // run of the shell's loop on the scripted platform.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +18,12 @@
 #include "tests/support/test_support.h"
 
 namespace shell_test {
+
+// The names every shell test file uses.
+namespace script = platform::script;
+using testing_support::Attr;
+using testing_support::TempDir;
+using testing_support::Text;
 
 // Colours chosen so that every role has an attribute of its own.
 inline constexpr int kTitle = 14, kText = 15, kFrame = 11, kBarBg = 3,
@@ -71,6 +80,26 @@ void Type(const std::string& text);
 void TypeLine(const std::string& text);
 void Code(uint8_t ch);
 void SignOnAlice();
+
+// A fresh script and the standard installation in a temporary directory;
+// each subject's test class derives from it.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::Reset();
+    UseSeat(dir);
+    inst = Standard(dir);
+  }
+  // Writes the installation, signs ALICE on, then the given keys; runs.
+  shell_test::Run SignedOn(const std::function<void()>& keys = [] {}) {
+    Write(dir, inst);
+    SignOnAlice();
+    keys();
+    return RunShell();
+  }
+  TempDir dir;
+  Installation inst;
+};
 
 // Row r of the state's screen as code page 437 bytes.
 std::string RowText(const talven::ShellState& st, int row);

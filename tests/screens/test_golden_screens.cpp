@@ -24,17 +24,15 @@ using ruvak_test::Ext;
 using ruvak_test::PushKeys;
 using ruvak_test::RuvakFixture;
 using ruvak_test::Use;
-using testing_support::TempDir;
 
 // ---- Menu shell ----
 // Colours of the shell's fixture: title 1E, text 1F, frame 1B, bar 30.
 
-class GoldenShell : public ::testing::Test {
+class GoldenShell : public shell_test::ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
+    ShellTest::SetUp();
     script::SetNow({2026, 9, 30, 13, 5, 9});
-    inst = shell_test::Standard(dir);
   }
   shell_test::Run RunWith(const shell_test::Installation& installation) {
     shell_test::Write(dir, installation);
@@ -64,8 +62,6 @@ class GoldenShell : public ::testing::Test {
     }
     return main;
   }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 // Checked: row 5 is 204, 34x205, 203, 43x205, 185 and row 23 is 201,
@@ -159,7 +155,7 @@ class GoldenRuvak : public ::testing::Test {
 // SETUP" from row 24, column 30 in the title colour; the items at rows 12,
 // 14, 16, column 29; the bar " Print Report " in columns 31-44.
 TEST_F(GoldenRuvak, MainMenu) {
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_main_menu",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -172,7 +168,7 @@ TEST_F(GoldenRuvak, MainMenu) {
 // (21-28) in the bar colours; the status text from row 24, column 20.
 TEST_F(GoldenRuvak, ReportFormFirstVisit) {
   PushKeys({Ch('A')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_report_form",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -183,7 +179,7 @@ TEST_F(GoldenRuvak, ReportFormFirstVisit) {
 // column 56; the status text of 45 characters from row 24, column 18.
 TEST_F(GoldenRuvak, DeleteLogWarning) {
   PushKeys({Ch('B')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_delete_log",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -197,7 +193,7 @@ TEST_F(GoldenRuvak, DeleteLogWarning) {
 TEST_F(GoldenRuvak, PrinterConfigurationTwoParallelTwoSerial) {
   script::SetEquipment({640, 2, 2, 0});
   PushKeys({Ch('C')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_printer_configuration",
                                     golden::DumpScreen(f.st.screen)));
 }
@@ -221,7 +217,7 @@ TEST_F(GoldenRuvak, ReportPageOnTheScreen) {
           Use("BOB", "EDIT", "12-04-26", "08:00:00", "08:45:00"),
       }));
   PushKeys({Ch('A'), Ext(kF5)});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_TRUE(golden::MatchesGolden("ruvak_report_page",
                                     golden::DumpScreen(f.st.screen)));
 }

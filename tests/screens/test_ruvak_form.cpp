@@ -1,26 +1,16 @@
 // The report form: its first showing, the text and date editors, the three
 // choice lists with the secondary sort kept off the primary, the field order
-// and the output-file pop-up.
+// and the output-file pop-up, and the clicks and tones of its keys.
 #include <gtest/gtest.h>
 
 #include "ruvak/report_form.h"
+#include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kF5;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-
-const Key kBs = Ch(8), kRet = Ch(13), kEscKey = Ch(27);
+const Key kBs = Ch(8);
 
 // The label of a choice list row that carries the given attribute.
 std::string LabelIn(const RuvakFixture& f, int row, uint8_t attr) {
@@ -40,7 +30,7 @@ std::string ChosenLabel(const RuvakFixture& f, int row) {
 
 TEST(RuvakForm, FirstShowing) {
   RuvakFixture f;
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(3, 28, 23), "P R I N T   R E P O R T");
   EXPECT_EQ(f.Text(24, 20, 41), "[ESC] - ABORT/EXIT    [F5] - PRINT REPORT");
   const std::pair<int, const char*> labels[] = {
@@ -100,7 +90,8 @@ TEST(RuvakForm, EditText) {
     EXPECT_EQ(value, c.want) << c.value;
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.value;
     // Left in the text colour, padded to the width, the cursor hidden.
-    EXPECT_EQ(f.Text(9, 21, c.width), shared::Field(c.want, static_cast<size_t>(c.width)));
+    EXPECT_EQ(f.Text(9, 21, c.width),
+              shared::PadRight(c.want, static_cast<size_t>(c.width)));
     EXPECT_EQ(f.Attr(9, 21), A(kText, kBackground));
     EXPECT_FALSE(f.st.screen.grid.cursor_visible);
   }
@@ -151,7 +142,7 @@ TEST(RuvakForm, EditDate) {
     EXPECT_EQ(exit, Ext(kDown));
     EXPECT_EQ(value, c.want) << c.value << " +" << c.keys.size();
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.value << " +" << c.keys.size();
-    EXPECT_EQ(f.Text(13, 21, 8), shared::Field(c.want, 8));
+    EXPECT_EQ(f.Text(13, 21, 8), shared::PadRight(c.want, 8));
   }
 }
 
@@ -168,24 +159,28 @@ TEST(RuvakForm, DeleteKeyInADateFieldShowsZeros) {
   EXPECT_EQ(f.st.screen.grid.cursor_col, 29);
 }
 
-TEST(RuvakForm, FieldOrderWrapsBothWays) {
+TEST(RuvakForm, UpFromTheTitleGoesToTheOutputList) {
   RuvakFixture f;
   PushKeys({Ext(kUp)});  // title -> output list
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(EditedLabel(f, 21), " SCREEN ");
   EXPECT_EQ(f.Attr(7, 21), A(kText, kBackground));
   EXPECT_FALSE(f.st.screen.grid.cursor_visible);
+}
 
-  RuvakFixture g;
+TEST(RuvakForm, FieldOrderWrapsBothWays) {
+  RuvakFixture f;
   PushKeys({Ext(kUp), Ext(kDown), Ch('X')});  // back round to the title
-  g.Run(ReportStep::ReportForm);
-  EXPECT_EQ(g.st.request.report_title.back(), 'X');
-  EXPECT_EQ(ChosenLabel(g, 21), " SCREEN ");
+  f.Run(ReportStep::ShowReportForm);
+  EXPECT_EQ(f.st.request.report_title.back(), 'X');
+  EXPECT_EQ(ChosenLabel(f, 21), " SCREEN ");
+}
 
-  RuvakFixture h;  // [RETURN] through all eight fields comes back to the title
+TEST(RuvakForm, ReturnThroughAllFieldsComesBackToTheTitle) {
+  RuvakFixture f;  // [RETURN] through all eight fields comes back to the title
   PushKeys({kRet, kRet, kRet, kRet, kRet, kRet, kRet, kRet, Ch('!')});
-  h.Run(ReportStep::ReportForm);
-  EXPECT_EQ(h.st.request.report_title.back(), '!');
+  f.Run(ReportStep::ShowReportForm);
+  EXPECT_EQ(f.st.request.report_title.back(), '!');
 }
 
 TEST(RuvakForm, ChoiceLists) {
@@ -214,7 +209,7 @@ TEST(RuvakForm, ChoiceLists) {
     // Title, two users, two dates, primary sort: six Downs to the secondary.
     for (int i = 0; i < 6; ++i) platform::script::PushExtended(kDown);
     PushKeys(c.keys);
-    f.Run(ReportStep::ReportForm);
+    f.Run(ReportStep::ShowReportForm);
     EXPECT_EQ(f.st.request.secondary_sort, c.want) << c.primary << c.keys.size();
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.primary << c.keys.size();
     EXPECT_EQ(EditedLabel(f, 19),
@@ -229,7 +224,7 @@ TEST(RuvakForm, PrimaryAndOutputLists) {
   PushKeys({Ch('d'), Ch('s'), Ext(kDown), Ext(kDown)});
   // Output: d is DISK, p PRINTER, u refused, Left from PRINTER is DISK.
   PushKeys({Ch('p'), Ch('u'), Ext(kLeft), Ch('S'), Ch('d')});
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.st.request.primary_sort, ruvak::kSortDate);
   EXPECT_EQ(f.st.request.output_to, ruvak::kOutputDisk);
   EXPECT_EQ(f.ErrorTones(), 2);
@@ -240,11 +235,11 @@ TEST(RuvakForm, PrimaryAndOutputLists) {
 TEST(RuvakForm, EscKeepsWhatWasTyped) {
   RuvakFixture f;
   PushKeys({Ext(kDown), Ext(kDown), Ext(kDelete), Ch('k'), kEscKey});
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.st.request.to_user, "K");
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");  // back in the main menu
   // The next visit shows it again.
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(11, 21, 2), "K ");
 }
 
@@ -258,7 +253,7 @@ TEST(RuvakForm, OutputFilePopUp) {
   RuvakFixture f;
   ToDisk();
   PushKeys({Ch(5), Ch('x')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.Text(13, 1, 1), "\xC9");
   EXPECT_EQ(f.Text(13, 80, 1), "\xBB");
   EXPECT_EQ(f.Text(15, 1, 1), "\xC8");
@@ -281,13 +276,13 @@ TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
     RuvakFixture before;
     ToDisk();
     PushKeys({Ch('Q')});
-    before.Run(ReportStep::MainMenu);
+    before.Run(ReportStep::ShowReportMenu);
 
     RuvakFixture after;
     ToDisk();
     PushKeys({Ch('Q')});
     PushKeys(refusal);
-    after.Run(ReportStep::MainMenu);
+    after.Run(ReportStep::ShowReportMenu);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(after.Row(row), before.Row(row)) << row;
       for (int col = 1; col <= 80; ++col) {
@@ -303,18 +298,62 @@ TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
 TEST(RuvakForm, F5StartsTheRun) {
   RuvakFixture f;
   PushKeys({Ch(5)});  // output to screen: no pop-up
-  f.Run(ReportStep::ReportForm);
+  f.Run(ReportStep::ShowReportForm);
   EXPECT_EQ(f.Text(1, 20, 42), "System Usage Report as of December 5, 2026");
   EXPECT_EQ(f.Text(3, 1, 9), "USER NAME");
   EXPECT_EQ(f.Text(25, 39, 14), "End of report.");
+}
 
-  RuvakFixture g;
+TEST(RuvakForm, F5WritesTheReportToDisk) {
+  RuvakFixture f;
   ToDisk();
   PushKeys({Ch(5), kRet});
-  g.Run(ReportStep::MainMenu);
-  EXPECT_NE(testing_support::ReadFile(g.dir.File("REPORT.TXT")).find("USER NAME"),
-            std::string::npos);
-  EXPECT_EQ(g.Text(24, 31, 19), "[RETURN] - CONTINUE");
+  f.Run(ReportStep::ShowReportMenu);
+  EXPECT_NE(
+      testing_support::ReadFile(f.dir.File("REPORT.TXT")).find("USER NAME"),
+      std::string::npos);
+  EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
+}
+
+// Clicks follow every key the form handles, error tones every key it
+// refuses.
+TEST(RuvakForm, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
+  struct Case {
+    const char* what;
+    ReportStep first;
+    int printers;
+    std::vector<Key> keys;
+    int clicks;
+    int errors;
+  };
+  const Case cases[] = {
+      // Menu draw; "a" chooses without a click; the title field clicks for
+      // the key that led into it, for "x", and after the refused Left arrow;
+      // [RETURN] leads into the next field; [ESC] redraws the menu.
+      {"form text field",
+       ReportStep::ShowReportMenu,
+       0,
+       {Ch('a'), Ch('x'), Ext(kLeft), kRet, kEscKey},
+       6,
+       1},
+      // Opened with no key before, the title field is silent; Up enters the
+      // output list (click); "u" is refused and the list is drawn again
+      // with its click; "p" is taken.
+      {"form choice list",
+       ReportStep::ShowReportForm,
+       0,
+       {Ext(platform::scan::kUp), Ch('u'), Ch('p')},
+       3,
+       1},
+  };
+  for (const Case& c : cases) {
+    RuvakFixture f;
+    platform::script::SetEquipment({640, c.printers, 0, 0});
+    PushKeys(c.keys);
+    f.Run(c.first);
+    EXPECT_EQ(f.Clicks(), c.clicks) << c.what;
+    EXPECT_EQ(f.ErrorTones(), c.errors) << c.what;
+  }
 }
 
 }  // namespace

@@ -9,17 +9,6 @@
 namespace ruvak_test {
 namespace {
 
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kF1;
-using platform::scan::kF5;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-
 // The row the bar stands on (bar colours at column 31), or 0.
 int BarRow(const RuvakFixture& f) {
   for (int row : {12, 14, 16}) {
@@ -55,10 +44,10 @@ TEST(RuvakStart, EscHandsTheBlockOnToSetup) {
   block.launch_command = "EDIT";
   block.system_drive = "C";
   block.system_directory = dir.SystemDirectory();
-  block.user_name = "MARY";
-  block.password = "secret";
-  block.access_number = 7;
-  block.pending_access_number = -3;
+  block.user.user_name = "MARY";
+  block.user.password = "secret";
+  block.user.access_number = 7;
+  block.user.pending_access_number = -3;
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
   platform::script::PushChar(27);
   EXPECT_THROW(ruvak::RunReportProgram(), platform::script::ProgramEnd);
@@ -69,7 +58,7 @@ TEST(RuvakStart, EscHandsTheBlockOnToSetup) {
 
 TEST(RuvakMenu, Layout) {
   RuvakFixture f;
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
   EXPECT_EQ(f.Attr(3, 36), A(kTitle, kBackground));
   EXPECT_EQ(f.Text(24, 30, 21), "[ESC] - EXIT TO SETUP");
@@ -100,7 +89,7 @@ TEST(RuvakMenu, BarKeys) {
   for (const Case& c : cases) {
     RuvakFixture f;
     PushKeys(c.keys);
-    f.Run(ReportStep::MainMenu);
+    f.Run(ReportStep::ShowReportMenu);
     EXPECT_EQ(BarRow(f), c.row) << c.keys.size();
     // Only the row under the bar carries the bar colours.
     for (int row : {12, 14, 16}) {
@@ -113,7 +102,7 @@ TEST(RuvakMenu, BarKeys) {
 TEST(RuvakMenu, RefusedKeysSoundAndChangeNothing) {
   RuvakFixture f;
   PushKeys({Ch('d'), Ch('D'), Ch('1'), Ext(kF1), Ext(kDelete), Ext(kF5), Ch(5)});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.ErrorTones(), 7);
   EXPECT_EQ(BarRow(f), 12);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
@@ -123,19 +112,19 @@ TEST(RuvakMenu, LettersChooseAndTheLastChoiceIsKept) {
   RuvakFixture f;
   // b opens the delete screen; [ESC] there comes back with the bar on B.
   PushKeys({Ch('b'), Ch(27)});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(BarRow(f), 14);
   EXPECT_EQ(f.st.last_choice, 'B');
   // c opens the printer configuration.
   PushKeys({Ch('c')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.Text(3, 20, 41), "P R I N T E R   C O N F I G U R A T I O N");
 }
 
 TEST(RuvakMenu, OutputFileNameIsResetOnEveryShowing) {
   RuvakFixture f;
   f.st.request.output_file = "OTHER.TXT";
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.st.request.output_file, "REPORT.TXT");
 }
 
@@ -143,7 +132,7 @@ TEST(RuvakMenu, ClickOffErrorToneOn) {
   RuvakFixture f;
   f.st.settings.key_click = 0;
   PushKeys({Ext(kDown), Ext(kDown), Ch('x')});
-  f.Run(ReportStep::MainMenu);
+  f.Run(ReportStep::ShowReportMenu);
   EXPECT_EQ(f.Clicks(), 0);
   EXPECT_EQ(f.ErrorTones(), 1);
   EXPECT_EQ(BarRow(f), 16);
@@ -160,7 +149,7 @@ struct Rounds {
 };
 
 void* RunRounds(void* arg) {
-  static_cast<Rounds*>(arg)->f->Run(ruvak::ReportStep::MainMenu);
+  static_cast<Rounds*>(arg)->f->Run(ruvak::ReportStep::ShowReportMenu);
   return nullptr;
 }
 
@@ -186,6 +175,7 @@ TEST(RuvakMenu, ScreensReturnToTheLoopInsteadOfNesting) {
   pthread_attr_destroy(&attr);
   EXPECT_EQ(platform::script::PendingEvents(), 0u);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
+  EXPECT_EQ(f.st.max_depth, 1);
 }
 
 }  // namespace

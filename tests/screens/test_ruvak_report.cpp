@@ -1,25 +1,22 @@
 // The report run on small hand-made logs: what is selected, the order of the
 // three sort levels, the blanked repeats, the time columns, the pages of the
-// screen, the file and the printer, aborting, and the failures of the output.
+// screen (also at their edges), the file and the printer, aborting, and the
+// failures of the output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "ruvak/report_form.h"
+#include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
 namespace {
 
-using platform::Key;
-using ruvak::ReportStep;
-using shared::Field;
+using shared::PadRight;
 using shared::LogRecord;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
 
-const Key kRet = Ch(13), kEscKey = Ch(27);
 const std::string kHeadings =
     "USER NAME            APPLICATION NAME                 DATE     START STOP  TOTAL";
 
@@ -42,7 +39,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
 std::string R(const std::string& user, const std::string& app,
               const std::string& date, const std::string& start,
               const std::string& stop, const std::string& total) {
-  return Field(user, 20) + " " + Field(app, 32) + " " + Field(date, 8) + " " +
+  return PadRight(user, 20) + " " + PadRight(app, 32) + " " + PadRight(date, 8) + " " +
          start + " " + stop + " " + total;
 }
 
@@ -112,20 +109,25 @@ TEST(RuvakReport, Selection) {
                 Use("BOB   ", "EDIT", "12-05-26", "10:00:00", "10:01:00")});
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].substr(0, 20), Field("A", 20));
-  EXPECT_EQ(rows[1].substr(0, 20), Field("BOB", 20));
-  EXPECT_EQ(rows[2].substr(0, 20), Field("Z", 20));
+  EXPECT_EQ(rows[0].substr(0, 20), PadRight("A", 20));
+  EXPECT_EQ(rows[1].substr(0, 20), PadRight("BOB", 20));
+  EXPECT_EQ(rows[2].substr(0, 20), PadRight("Z", 20));
   EXPECT_EQ(r.f.Text(21, 24, 3), " 3 ");
 }
 
-TEST(RuvakReport, RangesGivenInReverse) {
-  const std::vector<LogRecord> log = {
+// Users B to N on dates from 01-01-88 to 01-01-89.
+std::vector<LogRecord> RangeLog() {
+  return {
       Use("B", "EDIT", "12-31-88", "10:00:00", "10:01:00"),
       Use("D", "EDIT", "12-31-88", "10:00:00", "10:01:00"),
       Use("N", "EDIT", "06-01-88", "10:00:00", "10:01:00"),
       Use("E", "EDIT", "01-01-89", "10:00:00", "10:01:00"),
       Use("F", "EDIT", "01-01-88", "10:00:00", "10:01:00"),
   };
+}
+
+TEST(RuvakReport, RangesGivenInReverse) {
+  const std::vector<LogRecord> log = RangeLog();
   FileReport r(log, [](ruvak::ReportRequest& q) {
     q.from_user = "M";
     q.to_user = "C";
@@ -142,9 +144,12 @@ TEST(RuvakReport, RangesGivenInReverse) {
   const int x = 20;  // 40 - 26 / 2 is more than 20
   EXPECT_EQ(r.f.Text(10, x + 3, 21), "From USERNAME: C to M");
   EXPECT_EQ(r.f.Text(12, x + 7, 31), "From DATE: 01-01-88 to 12-31-88");
+}
 
-  // The from date 01-01-89 leaves out 12-31-88; a to date of 12-31-88
-  // takes it in.
+// The from date 01-01-89 leaves out 12-31-88; a to date of 12-31-88
+// takes it in.
+TEST(RuvakReport, DateRangeTakesInBothEnds) {
+  const std::vector<LogRecord> log = RangeLog();
   FileReport later(log, [](ruvak::ReportRequest& q) {
     q.from_date = "01-01-89";
     q.to_date = "12-31-89";
@@ -181,11 +186,13 @@ TEST(RuvakReport, ConfirmationScreen) {
   EXPECT_EQ(f.Text(16, 7, 27), "Secondary Sort: APPLICATION");
   EXPECT_EQ(f.Text(18, 12, 15), "Output to: DISK");
   EXPECT_EQ(f.Attr(18, 23), A(kText, kBackground));
+}
 
-  // Short texts: x stops at 20.
-  FileReport s({}, [](ruvak::ReportRequest& q) { q.report_title = "U"; });
-  EXPECT_EQ(s.f.Text(7, 20, 1), "\xC9");
-  EXPECT_EQ(s.f.Text(7, 60, 1), "\xBB");
+// Short texts: x stops at 20.
+TEST(RuvakReport, ConfirmationBoxOfShortTextsStartsAtColumn20) {
+  FileReport r({}, [](ruvak::ReportRequest& q) { q.report_title = "U"; });
+  EXPECT_EQ(r.f.Text(7, 20, 1), "\xC9");
+  EXPECT_EQ(r.f.Text(7, 60, 1), "\xBB");
 }
 
 TEST(RuvakReport, SortLevelsAndColumns) {
@@ -205,13 +212,13 @@ TEST(RuvakReport, SortLevelsAndColumns) {
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 4u);
   const std::string blank_user(20, ' '), blank_date(8, ' ');
-  EXPECT_EQ(rows[0], "11-30-26 " + Field("ANN", 20) + " " + Field("CALC", 32) +
+  EXPECT_EQ(rows[0], "11-30-26 " + PadRight("ANN", 20) + " " + PadRight("CALC", 32) +
                          " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[1], "12-02-26 " + Field("ANN", 20) + " " + Field("EDIT", 32) +
+  EXPECT_EQ(rows[1], "12-02-26 " + PadRight("ANN", 20) + " " + PadRight("EDIT", 32) +
                          " 11:00 11:01 00:01");
-  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " + Field("MAIL", 32) +
+  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " + PadRight("MAIL", 32) +
                          " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[3], blank_date + " " + Field("BOB", 20) + " " + Field("MAIL", 32) +
+  EXPECT_EQ(rows[3], blank_date + " " + PadRight("BOB", 20) + " " + PadRight("MAIL", 32) +
                          " 10:00 10:01 00:01");
 }
 
@@ -232,36 +239,41 @@ TEST(RuvakReport, RunsAndBlanking) {
   EXPECT_EQ(rows[4], R("BOB", "EDIT", "12-01-26", "08:00", "08:10", "00:10"));
 }
 
-TEST(RuvakReport, ShortenedKeysAndExactGroups) {
+TEST(RuvakReport, ShorterUserNameSortsFirst) {
   // BOB sorts before BOBBY: its key keeps the blanks.
-  FileReport bob({Use("BOBBY", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
-                  Use("BOB", "EDIT", "12-01-26", "10:00:00", "10:01:00")});
-  ASSERT_EQ(bob.Rows().size(), 2u);
-  EXPECT_EQ(bob.Rows()[0].substr(0, 6), "BOB   ");
-  EXPECT_EQ(bob.Rows()[1].substr(0, 6), "BOBBY ");
+  FileReport r({Use("BOBBY", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
+                Use("BOB", "EDIT", "12-01-26", "10:00:00", "10:01:00")});
+  ASSERT_EQ(r.Rows().size(), 2u);
+  EXPECT_EQ(r.Rows()[0].substr(0, 6), "BOB   ");
+  EXPECT_EQ(r.Rows()[1].substr(0, 6), "BOBBY ");
+}
 
-  // Applications equal in their first 14 characters keep the order the sort
-  // leaves them in (here the log's), even against the alphabet.
-  FileReport apps({Use("ANN", "ACCOUNTING PAYROLL", "12-01-26", "10:00:00", "10:01:00"),
-                   Use("ANN", "ACCOUNTING PAYABLE", "12-01-26", "10:00:00", "10:01:00")});
-  ASSERT_EQ(apps.Rows().size(), 2u);
-  EXPECT_EQ(apps.Rows()[0].substr(21, 18), "ACCOUNTING PAYROLL");
-  EXPECT_EQ(apps.Rows()[1].substr(21, 18), "ACCOUNTING PAYABLE");
+// Applications equal in their first 14 characters keep the order the sort
+// leaves them in (here the log's), even against the alphabet.
+TEST(RuvakReport, ApplicationsEqualInTheirKeyKeepTheirOrder) {
+  FileReport r(
+      {Use("ANN", "ACCOUNTING PAYROLL", "12-01-26", "10:00:00", "10:01:00"),
+       Use("ANN", "ACCOUNTING PAYABLE", "12-01-26", "10:00:00", "10:01:00")});
+  ASSERT_EQ(r.Rows().size(), 2u);
+  EXPECT_EQ(r.Rows()[0].substr(21, 18), "ACCOUNTING PAYROLL");
+  EXPECT_EQ(r.Rows()[1].substr(21, 18), "ACCOUNTING PAYABLE");
+}
 
-  // Ledger and LEDGER sort together but form separate primary groups, so
-  // the user names are not sorted across them.
-  FileReport ledger({Use("B", "LEDGER", "12-01-26", "10:00:00", "10:01:00"),
-                     Use("A", "Ledger", "12-01-26", "10:00:00", "10:01:00"),
-                     Use("A", "LEDGER", "12-01-26", "10:00:00", "10:01:00")},
-                    [](ruvak::ReportRequest& q) {
-                      q.primary_sort = ruvak::kSortApplication;
-                      q.secondary_sort = ruvak::kSortUser;
-                    });
-  const auto rows = ledger.Rows();
+// Ledger and LEDGER sort together but form separate primary groups, so
+// the user names are not sorted across them.
+TEST(RuvakReport, ApplicationsOfDifferentCaseFormSeparateGroups) {
+  FileReport r({Use("B", "LEDGER", "12-01-26", "10:00:00", "10:01:00"),
+                Use("A", "Ledger", "12-01-26", "10:00:00", "10:01:00"),
+                Use("A", "LEDGER", "12-01-26", "10:00:00", "10:01:00")},
+               [](ruvak::ReportRequest& q) {
+                 q.primary_sort = ruvak::kSortApplication;
+                 q.secondary_sort = ruvak::kSortUser;
+               });
+  const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].substr(0, 35), Field("LEDGER", 32) + " B ");
-  EXPECT_EQ(rows[1].substr(0, 35), Field("Ledger", 32) + " A ");
-  EXPECT_EQ(rows[2].substr(0, 35), Field("LEDGER", 32) + " A ");
+  EXPECT_EQ(rows[0].substr(0, 35), PadRight("LEDGER", 32) + " B ");
+  EXPECT_EQ(rows[1].substr(0, 35), PadRight("Ledger", 32) + " A ");
+  EXPECT_EQ(rows[2].substr(0, 35), PadRight("LEDGER", 32) + " A ");
 }
 
 TEST(RuvakReport, NoLimitOnSelectionOrRunSize) {
@@ -402,6 +414,9 @@ TEST(RuvakReport, OutputFailures) {
     EXPECT_EQ(f.Text(24, 31, 19), "[RETURN] - CONTINUE");
     EXPECT_EQ(f.ErrorTones(), 1);
   }
+}
+
+TEST(RuvakReport, ReturnAfterAnOutputFailureGoesBackToTheMenu) {
   RuvakFixture f;
   ruvak::FillFormDefaults(f.st.request, platform::Now());
   f.st.request.output_to = ruvak::kOutputDisk;
@@ -516,6 +531,51 @@ TEST(RuvakReport, ScreenWithoutTitleHas21Rows) {
   EXPECT_EQ(s.f.Text(1, 1, 80), kHeadings);
   EXPECT_EQ(s.f.Text(23, 1, 5), "U1020");
   EXPECT_EQ(s.f.Text(25, 55, 5), "Press");
+}
+
+TEST(RuvakReport, ScreenPagesAtTheirEdges) {
+  const std::string headings =
+      "USER NAME            APPLICATION NAME                 DATE     START "
+      "STOP  TOTAL";
+  const std::string end = "End of report.  Press [RETURN] to continue";
+  struct Case {
+    int records;
+    std::vector<Key> keys;
+    std::string page;  // row 25 from column 1
+    bool first_row_blank;
+    bool ended;
+  };
+  const Case cases[] = {
+      // The last row fills page 1: the page prompt comes first.
+      {19, {}, "Page: 1", false, false},
+      // [RETURN] there gives a new page with headings and no rows, then the
+      // end message.
+      {19, {kRet}, "Page: 2", true, true},
+      // No record: headings and the end message.
+      {0, {}, "Page: 1", true, true},
+  };
+  for (const Case& c : cases) {
+    RuvakFixture f;
+    WriteFile(f.LogFile(), LogBytes(Many(c.records)));
+    ruvak::FillFormDefaults(f.st.request, platform::Now());
+    f.st.request.report_title = "Usage";
+    platform::script::PushWait(10);
+    PushKeys(c.keys);
+    f.Run(ReportStep::RunReport);
+    const std::string label =
+        std::to_string(c.records) + " +" + std::to_string(c.keys.size());
+    EXPECT_EQ(f.Text(1, 39, 5), "Usage") << label;
+    EXPECT_EQ(f.Text(3, 1, 80), headings) << label;
+    EXPECT_EQ(f.Text(25, 1, 7), c.page) << label;
+    EXPECT_EQ(f.Text(5, 1, 80) == std::string(80, ' '), c.first_row_blank)
+        << label;
+    if (c.ended) {
+      EXPECT_EQ(f.Text(25, 39, 42), end) << label;
+    } else {
+      EXPECT_EQ(f.Text(23, 1, 5), "U1018") << label;
+      EXPECT_EQ(f.Text(25, 55, 26), "Press [RETURN] to continue") << label;
+    }
+  }
 }
 
 TEST(RuvakReport, EscEndsTheScreenReport) {

@@ -1,27 +1,15 @@
 // Scripted runs of the clock: the date line, the running time and the
-// screen blanker after the configured idle seconds.
+// screen blanker after the configured idle seconds, and its colours.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
+class ShellClock : public ShellTest {};
 
-class ShellClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
-
-TEST_F(ShellClock, BlanksAfterTheDelayAndTheKeyIsConsumed) {
+TEST_F(ShellClock, NoBlankingBeforeTheDelay) {
   inst.settings.screen_blank_delay = "01:30";
   shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
@@ -29,22 +17,28 @@ TEST_F(ShellClock, BlanksAfterTheDelayAndTheKeyIsConsumed) {
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
   EXPECT_EQ(run.st->clock.idle, 89);
+}
 
-  script::Reset();
+TEST_F(ShellClock, BlanksAfterTheDelay) {
+  inst.settings.screen_blank_delay = "01:30";
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushWait(90500);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   const shared::Screen& s = run.st->screen;
   EXPECT_EQ(Text(s, 1, 1, 2), "\x0F ");
   EXPECT_EQ(Attr(s, 1, 1), 0x9E);  // the title colour blinking
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(Text(s, r, 1, 80), std::string(80, ' '));
+}
 
-  // The key that ends the blanking does not reach the menu.
-  script::Reset();
+// The key that ends the blanking does not reach the menu.
+TEST_F(ShellClock, KeyThatEndsTheBlankingIsConsumed) {
+  inst.settings.screen_blank_delay = "01:30";
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushWait(90500);
   script::PushExtended(platform::scan::kDown);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.selection, 0);
   EXPECT_EQ(run.st->clock.idle, 0);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
@@ -71,19 +65,52 @@ TEST_F(ShellClock, ZeroDelayNeverBlanks) {
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), " 1:00:00 pm ");
 }
 
-TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
+TEST_F(ShellClock, DateLineBeforeMidnight) {
   shell_test::Write(dir, inst);
   script::SetNow({2026, 9, 30, 23, 59, 58});
   shell_test::SignOnAlice();
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 24, 9, 19), "September 30, 2026\xBA");
-  script::Reset();
+}
+
+TEST_F(ShellClock, DateLineIsRedrawnWhenTheDayChanges) {
+  shell_test::Write(dir, inst);
   script::SetNow({2026, 9, 30, 23, 59, 58});
   shell_test::SignOnAlice();
   script::PushWait(3000);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 24, 9, 19), "October 1, 2026   \xBA");
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "12:00:01 am ");
 }
 
+// The screen is cleared in the colour the clock left (text on background)
+// before the blinking title colour is set for the sun in the corner.
+TEST_F(ShellClock, BlankedScreenIsClearedBeforeTheBlinkingColour) {
+  inst.settings.screen_blank_delay = "00:03";
+  shell_test::Write(dir, inst);
+  script::PushWait(3500);
+  shell_test::Run run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 1, 1, 1), "\x0F");
+  EXPECT_EQ(Attr(s, 1, 1), 0x9E);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = r == 1 ? 2 : 1; c <= 80; ++c) {
+      ASSERT_EQ(Attr(s, r, c), shell_test::kTextAttr) << r << "," << c;
+    }
+  }
+  EXPECT_FALSE(s.grid.cursor_visible);
+}
+
+// A title colour of 16 or more blinks as it is.
+TEST_F(ShellClock, BlinkingTitleColourIsKeptAsItIs) {
+  inst.settings.screen_blank_delay = "00:03";
+  inst.settings.colors.title = 20;
+  shell_test::Write(dir, inst);
+  script::PushWait(3500);
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(Attr(run.st->screen, 1, 1), 0x94);
+  EXPECT_EQ(Attr(run.st->screen, 1, 2), shell_test::kTextAttr);
+}
+
 }  // namespace
+}  // namespace shell_test

@@ -1,35 +1,37 @@
 // Scripted runs of the program launch: the run and the new start of the
-// shell, the not-available message, the diskette and parameter prompts, the
-// batch files of "Startup-Sequence" entries and many launches in a row.
+// shell, the not-available message and the clock and blanker under it, the
+// diskette and parameter prompts, the batch files of "Startup-Sequence"
+// entries and many launches in a row.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <cstdio>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellLaunch : public ::testing::Test {
+class ShellLaunch : public ShellTest {
  protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
   // Signs ALICE on and opens Office (sub-menu 0), then the given keys.
   shell_test::Run InOffice(const std::function<void()>& keys) {
     std::remove(dir.File("TALVEN.LOG").c_str());
     shell_test::Write(dir, inst);
     shell_test::SignOnAlice();
     TypeLine("A");
+    keys();
+    return shell_test::RunShell();
+  }
+  // Signs ALICE on, opens Office and chooses Editor, whose command is blank,
+  // then the given keys.
+  shell_test::Run NotAvailable(const std::function<void()>& keys) {
+    inst.subs[0][0].command = "";
+    shell_test::Write(dir, inst);
+    shell_test::SignOnAlice();
+    TypeLine("A");
+    Code(13);
     keys();
     return shell_test::RunShell();
   }
@@ -41,8 +43,6 @@ class ShellLaunch : public ::testing::Test {
     return out;
   }
   size_t LogSize() const { return shell_test::LogRecords(dir).size(); }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
@@ -75,21 +75,24 @@ TEST_F(ShellLaunch, RunsTheCommandAndStartsAgainWithTheUser) {
   EXPECT_EQ(st.hand_over.launch_drive, "C");
   EXPECT_EQ(st.hand_over.launch_directory, dir.SystemDirectory());
   EXPECT_EQ(st.hand_over.launch_command, "echo sheets");
-  EXPECT_EQ(st.hand_over.user_name, "");
-  EXPECT_EQ(st.hand_over.access_number, 0);
+  EXPECT_EQ(st.hand_over.user.user_name, "");
+  EXPECT_EQ(st.hand_over.user.access_number, 0);
   // The usage record has its start and stop time.
   const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].user_name, std::string(20, ' '));
   EXPECT_EQ(log[0].start_time, " 3      ");
-  EXPECT_EQ(log[2].user_name, shared::Field("ALICE", 20));
-  EXPECT_EQ(log[2].application, shared::Field("Sheets", 32));
+  EXPECT_EQ(log[2].user_name, shared::PadRight("ALICE", 20));
+  EXPECT_EQ(log[2].application, shared::PadRight("Sheets", 32));
   EXPECT_EQ(log[2].date, "12-05-26");
   EXPECT_EQ(log[2].start_time, "09:30:00");
   EXPECT_EQ(log[2].stop_time, "09:30:00");
-  // The remembered titles survive: Office opens with the bar on Sheets.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// The remembered titles survive: Office opens with the bar on Sheets.
+TEST_F(ShellLaunch, NewStartKeepsTheBarOnTheEntryRun) {
+  inst.subs[0][1].directory = dir.SystemDirectory();
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     Code(13);
@@ -125,9 +128,12 @@ TEST_F(ShellLaunch, NotAvailableForABlankCommand) {
   EXPECT_EQ(Attr(s, 14, 66), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 13, 1), shell_test::kFrameAttr);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
-  // Any key puts the sub-menu back, the bar on the entry, nothing logged.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// Any key puts the sub-menu back, the bar on the entry, nothing logged.
+TEST_F(ShellLaunch, KeyAfterNotAvailablePutsTheSubMenuBack) {
+  inst.subs[0][1].command = "";
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     Code('x');
@@ -151,6 +157,45 @@ TEST_F(ShellLaunch, NotAvailableUnderAutoRunGoesBackToTheMainMenu) {
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 1);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+}
+
+TEST_F(ShellLaunch, ClockRunsUnderTheNotAvailableMessage) {
+  shell_test::Run run = NotAvailable([] { script::PushWait(3000); });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(Text(s, 14, 3, 46), "The requested file is not currently available.");
+  EXPECT_EQ(Text(s, 24, 35, 12), "10:00:03 am ");
+}
+
+// The screen blanks in the wait; the key that ends the blanking shows the
+// message again.
+TEST_F(ShellLaunch, KeyAfterABlankScreenShowsTheMessageAgain) {
+  inst.settings.screen_blank_delay = "00:02";
+  shell_test::Run run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+  });
+  EXPECT_EQ(Text(run.st->screen, 14, 3, 46),
+            "The requested file is not currently available.");
+}
+
+// The next key ends the message: the sub-menu it covered comes back.
+TEST_F(ShellLaunch, BlankScreenDuringTheMessageKeepsTheMenu) {
+  inst.settings.screen_blank_delay = "00:02";
+  shell_test::Run run = NotAvailable([] {
+    script::PushWait(3000);
+    Code('x');
+    Code('y');
+  });
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 2);
+  EXPECT_EQ(Text(s, 13, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Text(s, 14, 1, 80),
+            std::string(22, ' ') + "A) Editor " + std::string(48, ' '));
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Sheets " + std::string(48, ' '));
+  EXPECT_EQ(Attr(s, 14, 25), shell_test::kBarAttr);
+  EXPECT_EQ(Text(s, 6, 3, 6), "Office");
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
 TEST_F(ShellLaunch, LowerCaseDiskDriveRunsNothing) {
@@ -179,9 +224,11 @@ TEST_F(ShellLaunch, DiskettePrompt) {
   EXPECT_EQ(Attr(s, 13, 57), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 13, 58), shell_test::kTitleAttr);
   EXPECT_EQ(Attr(s, 11, 14), shell_test::kFrameAttr);
+}
 
-  script::Reset();
-  run = InOffice([] {
+TEST_F(ShellLaunch, DiskettePromptTakesOnlyReturn) {
+  inst.subs[0][0].command = "WP ,A";
+  shell_test::Run run = InOffice([] {
     Code(13);
     Code('y');
     Code(13);
@@ -189,10 +236,12 @@ TEST_F(ShellLaunch, DiskettePrompt) {
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "command /: WP ");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  // [ESC] gives up: the sub-menu again, nothing logged.
-  script::Reset();
-  run = InOffice([] {
+// [ESC] gives up: the sub-menu again, nothing logged.
+TEST_F(ShellLaunch, EscapeAtTheDiskettePromptGivesUp) {
+  inst.subs[0][0].command = "WP ,A";
+  shell_test::Run run = InOffice([] {
     Code(13);
     Code(27);
   });
@@ -220,21 +269,24 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   EXPECT_EQ(Attr(s, 15, 75), shell_test::kFrameAttr);
   EXPECT_EQ(s.grid.cursor_col, 11);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 11 + 1 + 4);
+}
 
-  // The typed text is appended in upper case, each word quoted.
-  script::Reset();
-  run = InOffice([] {
+// The typed text is appended in upper case, each word quoted.
+TEST_F(ShellLaunch, ParametersAreAppendedQuotedWordByWord) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     TypeLine("my file;rm -rf $HOME");
   });
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "command /: WP 'MY' 'FILE;RM' '-RF' '$HOME'");
-  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::Field("Editor", 32));
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application,
+            shared::PadRight("Editor", 32));
 }
 
+// Backspace on an empty text, an extended key, a 69th character.
 TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   inst.subs[0][0].command = "WP &";
-  // Backspace on an empty text, an extended key, a 69th character.
   shell_test::Run run = InOffice([] {
     Code(13);
     Code(8);
@@ -245,9 +297,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 3);
   EXPECT_EQ(Text(s, 15, 7, 69), std::string(68, 'X') + "\xDB");
   EXPECT_EQ(Attr(s, 15, 75), shell_test::kBarAttr);
-  // A backspace that leaves 67: columns 74 and 75 on the background.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// A backspace that leaves 67: columns 74 and 75 on the background.
+TEST_F(ShellLaunch, ParameterBackspaceFromAFullLineFreesItsEnd) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type(std::string(68, 'x'));
     Code(8);
@@ -256,9 +311,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(Attr(run.st->screen, 15, 73), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 74), 0x10);
   EXPECT_EQ(Attr(run.st->screen, 15, 75), 0x10);
-  // Another backspace is back in the bar colours.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// Another backspace is back in the bar colours.
+TEST_F(ShellLaunch, ParameterSecondBackspaceIsInTheBarColours) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type(std::string(68, 'x'));
     Code(8);
@@ -268,9 +326,12 @@ TEST_F(ShellLaunch, ParameterPromptEdgeKeys) {
   EXPECT_EQ(Attr(run.st->screen, 15, 73), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 74), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 15, 75), 0x10);
-  // [ESC] logs nothing.
-  script::Reset();
-  run = InOffice([] {
+}
+
+// [ESC] logs nothing.
+TEST_F(ShellLaunch, EscapeAtTheParameterPromptLogsNothing) {
+  inst.subs[0][0].command = "WP &";
+  shell_test::Run run = InOffice([] {
     Code(13);
     shell_test::Type("abc");
     Code(27);
@@ -301,20 +362,27 @@ TEST_F(ShellLaunch, StartupSequenceRunsTheBatchFileOfTheSystemDirectory) {
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "script /: " + dir.path() + "/START001.BAT");
   EXPECT_EQ(run.st->menu.level, 1);
+}
 
-  script::Reset();
-  run = InOffice([] {
+TEST_F(ShellLaunch, StartupSequenceTakesTheTypedNameOfTheBatchFile) {
+  inst.subs[0][0].command = "Startup-Sequence001";
+  inst.subs[0][1].command = "Startup-Sequence&";
+  shell_test::Run run = InOffice([] {
     script::PushExtended(platform::scan::kDown);
     Code(13);
     TypeLine("x02");
   });
   ASSERT_EQ(Commands().size(), 1u);
   EXPECT_EQ(Commands()[0], "script /: " + dir.path() + "/STARTX02.BAT");
+}
 
-  // Characters that would leave the system directory: not available.
+// Characters that would leave the system directory: not available.
+TEST_F(ShellLaunch, StartupSequenceRefusesNamesThatLeaveTheDirectory) {
+  inst.subs[0][0].command = "Startup-Sequence001";
+  inst.subs[0][1].command = "Startup-Sequence&";
   for (const std::string typed : {"/..", "A\\B", "..."}) {
     script::Reset();
-    run = InOffice([&] {
+    shell_test::Run run = InOffice([&] {
       script::PushExtended(platform::scan::kDown);
       Code(13);
       TypeLine(typed);
@@ -327,13 +395,34 @@ TEST_F(ShellLaunch, StartupSequenceRunsTheBatchFileOfTheSystemDirectory) {
   }
 }
 
+TEST_F(ShellLaunch, RefusedBatchNameUnderAutoRunLeavesAClearMainMenu) {
+  inst.settings.auto_run = 1;
+  inst.subs[1][0].title = "Chess Championship";
+  inst.subs[1][0].command = "Startup-Sequence&";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("B");
+  TypeLine("/..");
+  Code('x');
+  shell_test::Run run = shell_test::RunShell();
+  const shared::Screen& s = run.st->screen;
+  EXPECT_EQ(run.st->menu.level, 1);
+  EXPECT_EQ(Text(s, 6, 3, 9), "Main Menu");
+  EXPECT_EQ(Text(s, 15, 1, 80),
+            std::string(22, ' ') + "B) Games " + std::string(49, ' '));
+  for (int row = 8; row <= 22; ++row) {
+    if (row >= 14 && row <= 16) continue;
+    EXPECT_EQ(Text(s, row, 1, 80), std::string(80, ' ')) << row;
+  }
+}
+
 TEST_F(ShellLaunch, FailedChangeOfDirectoryLeavesAClosedRecord) {
   inst.subs[0][0].directory = "NO/SUCH/PLACE";
   shell_test::Run run = InOffice([] { Code(13); });
   EXPECT_TRUE(Commands().empty());
   const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("Editor", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("Editor", 32));
   EXPECT_EQ(log[2].stop_time, log[2].start_time);
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(platform::CurrentDir(), dir.path());
@@ -401,7 +490,8 @@ TEST_F(ShellLaunch, ThousandLaunchesInARow) {
     finished += log[i].stop_time != std::string(8, ' ') ? 1 : 0;
   }
   EXPECT_EQ(finished, kLaunches);
-  EXPECT_EQ(log[0].start_time, shared::Field(" 1002", 8));
+  EXPECT_EQ(log[0].start_time, shared::PadRight(" 1002", 8));
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -1,37 +1,17 @@
 // Scripted runs of the ways out: [F2] to the prompt and back signed on,
-// the DOS password and exit command, [F3] to SETUP.EXE with the block and
-// back from it.
+// the DOS password and exit command, [F3] to SETUP.EXE with the block
+// (also with the launch fields a sub-menu left) and back from it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellLeave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    shell_test::UseSeat(dir);
-    inst = shell_test::Standard(dir);
-  }
-  shell_test::Run SignedOn(const std::function<void()>& keys) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellLeave : public ShellTest {};
 
 TEST_F(ShellLeave, DosAndBackSignedOn) {
   script::SetNow({2026, 12, 5, 8, 0, 0});
@@ -43,13 +23,13 @@ TEST_F(ShellLeave, DosAndBackSignedOn) {
   EXPECT_TRUE(s.grid.cursor_visible);
   std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("DOS", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("DOS", 32));
   EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
-  EXPECT_EQ(log[0].user_name, shared::Field("ALICE", 20));
+  EXPECT_EQ(log[0].user_name, shared::PadRight("ALICE", 20));
 
   // Started again from the prompt: no login, same rights, record closed.
   script::Reset();
-  shell_test::UseSeat(dir, "pts-7", 999);
+  UseSeat(dir, "pts-7", 999);
   script::SetNow({2026, 12, 5, 8, 45, 0});
   run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ALICE");
@@ -73,11 +53,11 @@ TEST_F(ShellLeave, DosWithoutLoggingAsksForTheNameNextTime) {
   EXPECT_EQ(Text(run.st->screen, 8, 4, 13), "LOGO LINE ONE");
 }
 
-TEST_F(ShellLeave, DosPasswordAndExitCommand) {
+// Two wrong passwords: back in the menu, caption restored.
+TEST_F(ShellLeave, DosPasswordRefusedKeepsTheMenu) {
   inst.settings.dos_password = "OUT";
   inst.settings.password_attempts = 2;
   inst.settings.dos_exit_command = "echo bye";
-  // Two wrong passwords: back in the menu, caption restored.
   shell_test::Run run = SignedOn([] {
     Code(talven::kCodeF2);
     TypeLine("NO");
@@ -87,9 +67,14 @@ TEST_F(ShellLeave, DosPasswordAndExitCommand) {
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
   EXPECT_EQ(Text(run.st->screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
-  // One wrong, one right: the exit command runs, then the record.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// One wrong, one right: the exit command runs, then the record.
+TEST_F(ShellLeave, DosPasswordAndExitCommand) {
+  inst.settings.dos_password = "OUT";
+  inst.settings.password_attempts = 2;
+  inst.settings.dos_exit_command = "echo bye";
+  shell_test::Run run = SignedOn([] {
     Code(talven::kCodeF2);
     TypeLine("NO");
     TypeLine("OUT");
@@ -143,30 +128,30 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   const std::optional<shared::HandOver> block =
       shared::DecodeHandOver(script::ChainedBlock());
   ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(block->user_name, "ALICE");
-  EXPECT_EQ(block->password, "SECRET");
-  EXPECT_EQ(block->access_number, 3);
-  EXPECT_EQ(block->pending_access_number, 0);
+  EXPECT_EQ(block->user.user_name, "ALICE");
+  EXPECT_EQ(block->user.password, "SECRET");
+  EXPECT_EQ(block->user.access_number, 3);
+  EXPECT_EQ(block->user.pending_access_number, 0);
   EXPECT_EQ(block->system_drive, "C");
   EXPECT_EQ(block->system_directory, dir.SystemDirectory());
   EXPECT_EQ(block->launch_drive, " ");
-  EXPECT_EQ(block->launch_command, shared::Field("echo backup", 30));
+  EXPECT_EQ(block->launch_command, shared::PadRight("echo backup", 30));
   std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2].application, shared::Field("Setup", 32));
+  EXPECT_EQ(log[2].application, shared::PadRight("Setup", 32));
   EXPECT_EQ(log[2].stop_time, std::string(8, ' '));
 
   // SETUP.EXE starts the shell again with the block from another
   // directory: the same user with the same rights, the record closed.
   script::Reset();
-  shell_test::UseSeat(dir);
+  UseSeat(dir);
   TempDir elsewhere;
   script::SetHandOverBytes(shared::EncodeHandOver(*block));
   run = shell_test::RunShell();
   EXPECT_EQ(platform::CurrentDir(), dir.path());
   EXPECT_EQ(run.st->user.user_name, "ALICE");
   EXPECT_EQ(run.st->user.access_number, 3);
-  EXPECT_EQ(run.st->hand_over.user_name, "");
+  EXPECT_EQ(run.st->hand_over.user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
   log = shell_test::LogRecords(dir);
   EXPECT_NE(log[2].stop_time, std::string(8, ' '));
@@ -243,4 +228,26 @@ TEST_F(ShellLeave, SetupPasswordRefused) {
   EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
 }
 
+TEST_F(ShellLeave, SetupFromTheMainMenuHandsOverWhatTheSubMenuLeft) {
+  testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
+  inst.subs[0][0].directory = "APPS";
+  inst.subs[0][0].drive = "D";
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("A");
+  Code(27);
+  Code(talven::kCodeF3);
+  shell_test::Run run = shell_test::RunShell();
+  ASSERT_TRUE(run.ended);
+  const std::optional<shared::HandOver> block =
+      shared::DecodeHandOver(script::ChainedBlock());
+  ASSERT_TRUE(block.has_value());
+  // Slot 0 holds Office now, with Editor's fields as the file stores them.
+  EXPECT_EQ(block->launch_drive, "D");
+  EXPECT_EQ(block->launch_directory, shared::PadRight("APPS", 30));
+  EXPECT_EQ(block->launch_command, shared::PadRight("echo edit", 30));
+  EXPECT_EQ(block->user.user_name, "ALICE");
+}
+
 }  // namespace
+}  // namespace shell_test

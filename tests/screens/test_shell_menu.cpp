@@ -1,30 +1,22 @@
 // Scripted runs of the main menu: the layout in one and two columns, the
 // moves and letters, the key click, the access filter and the running key
-// position, entry passwords, the status pane and damaged menu files.
+// position, entry passwords, the status pane and damaged menu files, the
+// bar after a run from a sub-menu and [F10] outside the main menu.
 #include <gtest/gtest.h>
 
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 std::string Title(int i) {
   return "E" + std::string(1, static_cast<char>('0' + i / 10)) +
          static_cast<char>('0' + i % 10);
 }
 
-class ShellMenu : public ::testing::Test {
+class ShellMenu : public ShellTest {
  protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
   // A main menu of n entries that ALICE sees, titles E00, E01, ...
   void Entries(int n) {
     inst.main.clear();
@@ -32,14 +24,6 @@ class ShellMenu : public ::testing::Test {
       inst.main.push_back(shell_test::Main(Title(i), 0, shell_test::Mask({3})));
     }
   }
-  shell_test::Run SignedOn(const std::function<void()>& keys = [] {}) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
 };
 
 TEST_F(ShellMenu, ThirteenEntriesInOneColumn) {
@@ -106,13 +90,17 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
   }
 }
 
-TEST_F(ShellMenu, ClickSoundsWhenTheBarMovesByKey) {
+TEST_F(ShellMenu, SignOnClicksForEachCharacter) {
   Entries(5);
   shell_test::Run run = SignedOn();
   const int after_sign_on = shell_test::Count(script::Record(), shell_test::kClick);
   EXPECT_EQ(after_sign_on, 11);  // the characters of name and password
-  script::Reset();
-  run = SignedOn([] {
+}
+
+TEST_F(ShellMenu, ClickSoundsWhenTheBarMovesByKey) {
+  Entries(5);
+  const int after_sign_on = 11;  // the characters of name and password
+  shell_test::Run run = SignedOn([] {
     script::PushExtended(platform::scan::kDown);
     script::PushExtended(platform::scan::kDown);
     script::PushExtended(platform::scan::kF12);
@@ -127,14 +115,18 @@ TEST_F(ShellMenu, LetterOpensAtOnceWithoutLetterSelect) {
   EXPECT_EQ(run.st->menu.level, 2);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Games" + std::string(27, ' '));
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "A) Chess ");
+}
 
-  script::Reset();
+TEST_F(ShellMenu, LetterMovesTheBarWithLetterSelect) {
   inst.settings.letter_select = 1;
-  run = SignedOn([] { shell_test::Type("b"); });
+  shell_test::Run run = SignedOn([] { shell_test::Type("b"); });
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 1);
-  script::Reset();
-  run = SignedOn([] { TypeLine("b"); });
+}
+
+TEST_F(ShellMenu, LetterAndReturnOpenWithLetterSelect) {
+  inst.settings.letter_select = 1;
+  shell_test::Run run = SignedOn([] { TypeLine("b"); });
   EXPECT_EQ(run.st->menu.level, 2);
 }
 
@@ -168,15 +160,20 @@ TEST_F(ShellMenu, IdleMenuSleepsInTheTerminalRead) {
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12), "10:01:00 am ");
 }
 
-TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
-  // Hidden entries with passwords of several lengths before visible ones.
-  inst.main = {
+// Hidden entries with passwords of several lengths before visible ones.
+const std::vector<shared::MainMenuRecord>& HiddenBeforeShown() {
+  static const std::vector<shared::MainMenuRecord> main = {
       shell_test::Main("Hidden1", 7, shell_test::Mask({1}), "ABCDEFGHIJKLMNOPQRST"),
       shell_test::Main("Shown1", 1, shell_test::Mask({3}), "PW"),
       shell_test::Main("Hidden2", 9, shell_test::Mask({4}), "XYZ"),
       shell_test::Main("Shown2", 2, shell_test::Mask({3}), "LONGERPASSWORD"),
       shell_test::Main("Shown3", 200, shell_test::Mask({3})),
   };
+  return main;
+}
+
+TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
+  inst.main = HiddenBeforeShown();
   shell_test::Run run = SignedOn();
   const talven::ShellState& st = *run.st;
   ASSERT_EQ(st.menu.last_index, 2);
@@ -187,9 +184,12 @@ TEST_F(ShellMenu, HiddenEntriesStillRunTheKeyPosition) {
   EXPECT_EQ(st.entries[1].sub_menu, 2);
   EXPECT_EQ(st.entries[2].password, "");
   EXPECT_EQ(st.entries[2].sub_menu, 200);
-  // Opening an entry asks its password; the right one opens it.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// Opening an entry asks its password; the right one opens it.
+TEST_F(ShellMenu, EntryAfterHiddenOnesOpensWithItsPassword) {
+  inst.main = HiddenBeforeShown();
+  shell_test::Run run = SignedOn([] {
     TypeLine("");
     TypeLine("PW");
   });
@@ -213,9 +213,13 @@ TEST_F(ShellMenu, RefusedEntryPasswordKeepsTheBarAndCaption) {
   EXPECT_EQ(Text(st.screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(st.menu.status_flag, 2);
   EXPECT_EQ(Attr(st.screen, 16, 25), shell_test::kBarAttr);
-  // The next key brings the status line back before it acts.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// The next key brings the status line back before it acts.
+TEST_F(ShellMenu, KeyAfterARefusedEntryPasswordBringsTheStatusLineBack) {
+  inst.settings.password_attempts = 2;
+  inst.main[2].password = "TOOLPW";
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     TypeLine("");
     TypeLine("X");
@@ -224,8 +228,12 @@ TEST_F(ShellMenu, RefusedEntryPasswordKeepsTheBarAndCaption) {
   });
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), talven::kStatusLine);
   EXPECT_EQ(run.st->menu.selection, 1);
-  script::Reset();
-  run = SignedOn([] {
+}
+
+TEST_F(ShellMenu, RightEntryPasswordOpensTheEntry) {
+  inst.settings.password_attempts = 2;
+  inst.main[2].password = "TOOLPW";
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     TypeLine("");
     TypeLine("TOOLPW");
@@ -246,12 +254,16 @@ TEST_F(ShellMenu, EmptyMenuForHighAccessNumbers) {
   EXPECT_EQ(Text(run.st->screen, 15, 30, 19), "This menu is empty.");
   EXPECT_EQ(Attr(run.st->screen, 15, 30), shell_test::kTitleAttr);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 3);
-  // [F1] still logs off.
-  script::Reset();
+}
+
+// [F1] still logs off.
+TEST_F(ShellMenu, F1LogsOffFromAnEmptyMenu) {
+  inst.users.push_back({"CAROL", 130, "PW"});
+  shell_test::Write(dir, inst);
   TypeLine("CAROL");
   TypeLine("PW");
   Code(talven::kCodeF1);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 8, 4, 13), "LOGO LINE ONE");
   EXPECT_EQ(Text(run.st->screen, 6, 3, 11), "USER NAME: ");
@@ -287,20 +299,24 @@ TEST_F(ShellMenu, ControlCharactersInTitlesShowAsGlyphs) {
   EXPECT_EQ(Text(s, 13, 1, 80), std::string(80, ' '));
 }
 
+// Ctrl+B is [F1]: the user is logged off and the logo comes back.
 TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
-  // Ctrl+B is [F1]: the user is logged off and the logo comes back.
   shell_test::Run run = SignedOn([] { Code(2); });
   EXPECT_EQ(run.st->menu.level, 0);
   EXPECT_EQ(run.st->user.user_name, "");
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), std::string(41, ' '));
   EXPECT_EQ(Text(run.st->screen, 9, 4, 13), "LOGO LINE TWO");
-  // And the real [F1] key does the same.
-  script::Reset();
-  run = SignedOn([] { script::PushExtended(platform::scan::kF1); });
+}
+
+// And the real [F1] key does the same.
+TEST_F(ShellMenu, F1LogsOff) {
+  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kF1); });
   EXPECT_EQ(run.st->menu.level, 0);
-  // Signing on again starts at the first entry.
-  script::Reset();
-  run = SignedOn([] {
+}
+
+// Signing on again starts at the first entry.
+TEST_F(ShellMenu, SigningOnAgainStartsAtTheFirstEntry) {
+  shell_test::Run run = SignedOn([] {
     shell_test::Type("C");
     script::PushChar('\r');
     script::PushKey({27, 0});
@@ -311,4 +327,44 @@ TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
   EXPECT_EQ(run.st->menu.level, 1);
 }
 
+TEST_F(ShellMenu, BarOnTheMainEntryAfterRunningAHighSubEntry) {
+  const shared::AccessMask all = shell_test::Mask({3});
+  inst.subs[2] = {Sub("S0", "echo 0", all), Sub("S1", "echo 1", all),
+                  Sub("S2", "echo 2", all), Sub("S3", "echo 3", all),
+                  Sub("S4", "echo 4", all), Sub("S5", "echo 5", all)};
+  shell_test::Write(dir, inst);
+  shell_test::SignOnAlice();
+  TypeLine("C");
+  TypeLine("F");
+  shell_test::Run run = shell_test::RunShell();
+  const talven::ShellState& st = *run.st;
+  EXPECT_EQ(st.menu.level, 1);
+  EXPECT_EQ(st.menu.selection, 2);
+  EXPECT_EQ(st.menu.previous_bar, 2);
+  EXPECT_EQ(Text(st.screen, 16, 23, 9), "C) Tools ");
+  for (int col = 25; col <= 31; ++col) EXPECT_EQ(Attr(st.screen, 16, col), shell_test::kBarAttr);
+  EXPECT_EQ(Attr(st.screen, 14, 25), shell_test::kTextAttr);
+  // Nothing of the sub-menu's places is drawn over the main menu.
+  for (int row = 8; row <= 22; ++row) {
+    if (row >= 14 && row <= 16) continue;
+    EXPECT_EQ(Text(st.screen, row, 1, 80), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::PadRight("S5", 32));
+}
+
+TEST_F(ShellMenu, F10ActsInTheMainMenuOnly) {
+  // Sign-on security off: ALICE's own access number is pending.
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
+  TypeLine("ALICE");
+  TypeLine("A");
+  Code(talven::kCodeF10);
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(run.st->menu.level, 2);
+  EXPECT_EQ(run.st->menu.status_flag, 0);
+  EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Office" + std::string(26, ' '));
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
+
 }  // namespace
+}  // namespace shell_test

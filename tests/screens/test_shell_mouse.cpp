@@ -1,20 +1,14 @@
 // Scripted runs of the shell's mouse: the driver services (pixels, limits,
-// the show/hide count, press counts), the hit test of the menus, the bar
-// that follows the pointer, the buttons in the menus, the prompts, the
-// messages, the blanker and open mode; without a mouse the status pane says
-// so once and the mouse stays off.
+// the show/hide count, press counts), the bar that follows the pointer, the
+// buttons in the menus, the prompts, the messages, the blanker and open
+// mode; without a mouse the status pane says so once and the mouse stays
+// off.
 #include <gtest/gtest.h>
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 // A click: the button pressed and let go at (row, col).
 void Click(int row, int col, bool left) {
@@ -43,12 +37,11 @@ std::vector<std::string> Commands() {
   return out;
 }
 
-class ShellMouse : public ::testing::Test {
+class ShellMouse : public ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
+    ShellTest::SetUp();
     script::SetMouseInstalled(true);
-    inst = shell_test::Standard(dir);
     inst.settings.mouse = 1;
   }
   // A fresh script for the next run of the same installation.
@@ -56,45 +49,7 @@ class ShellMouse : public ::testing::Test {
     script::Reset();
     script::SetMouseInstalled(true);
   }
-  TempDir dir;
-  shell_test::Installation inst;
 };
-
-TEST(ShellMouseHitTest, EntryUnderThePointer) {
-  struct Case {
-    int row, col, n, first_row, last_row, entry;
-  };
-  const Case cases[] = {
-      // One column of three entries from row 14.
-      {14, 21, 2, 14, 16, 0},
-      {14, 20, 2, 14, 16, -1},
-      {14, 59, 2, 14, 16, -1},
-      {14, 58, 2, 14, 16, 0},
-      {16, 40, 2, 14, 16, 2},
-      {13, 40, 2, 14, 16, -1},
-      {17, 40, 2, 14, 16, -1},
-      // 13 entries: still one column, rows 9-21.
-      {21, 30, 12, 9, 21, 12},
-      {21, 10, 12, 9, 21, -1},
-      // 15 entries (n 14, h 7): rows 11-18 and 11-17.
-      {12, 50, 14, 11, 18, 9},
-      {18, 50, 14, 11, 18, -1},
-      {18, 10, 14, 11, 18, 7},
-      {11, 1, 14, 11, 18, 0},
-      {11, 39, 14, 11, 18, 0},
-      {11, 40, 14, 11, 18, 8},
-      {17, 80, 14, 11, 18, 14},
-      {10, 50, 14, 11, 18, -1},
-      // 14 entries (n 13, h 6): two columns of 7 on rows 12-18.
-      {18, 40, 13, 12, 18, 13},
-      {18, 39, 13, 12, 18, 6},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(talven::PointerEntry(c.row, c.col, c.n, c.first_row, c.last_row),
-              c.entry)
-        << "row " << c.row << " col " << c.col << " n " << c.n;
-  }
-}
 
 TEST(ShellMouseDriver, ResetShowHideCountAndPixels) {
   script::Reset();
@@ -227,7 +182,7 @@ TEST_F(ShellMouse, NoDriverTurnsTheMouseOff) {
   EXPECT_FALSE(script::MouseEnabled());
 }
 
-TEST_F(ShellMouse, PointerStartsAtTheMenuAreaAndStaysInIt) {
+TEST_F(ShellMouse, PointerStartsAtTheMenuArea) {
   shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushWait(1000);
@@ -235,12 +190,14 @@ TEST_F(ShellMouse, PointerStartsAtTheMenuAreaAndStaysInIt) {
   EXPECT_TRUE(script::MouseEnabled());
   EXPECT_EQ(Pointer(), std::make_pair(8, 1));
   EXPECT_EQ(run.st->menu.selection, 0);
+}
 
-  Again();
+TEST_F(ShellMouse, PointerStaysInTheMenuArea) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushWait(1000);
   MoveTo(2, 30);  // above the menu area: the pointer stops at row 8
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Pointer(), std::make_pair(8, 30));
   EXPECT_EQ(run.st->menu.selection, 0);
 }
@@ -282,9 +239,11 @@ TEST_F(ShellMouse, PointerMovesTheBar) {
     // The bar moved by the mouse makes no key click.
     EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), clicks);
   }
+}
 
-  // The keyboard still moves the bar after the mouse did.
-  Again();
+// The keyboard still moves the bar after the mouse did.
+TEST_F(ShellMouse, KeysMoveTheBarAfterThePointerDid) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(15, 40);
   script::PushExtended(platform::scan::kDown);
@@ -293,7 +252,7 @@ TEST_F(ShellMouse, PointerMovesTheBar) {
   EXPECT_EQ(run.st->menu.selection, 2);
 }
 
-TEST_F(ShellMouse, PointerMovesTheBarAndTheButtonsAct) {
+TEST_F(ShellMouse, PointerOnAnEntryMovesTheBar) {
   script::SetMouseInstalled(true);
   shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
@@ -303,19 +262,20 @@ TEST_F(ShellMouse, PointerMovesTheBarAndTheButtonsAct) {
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.selection, 1);
   EXPECT_EQ(Attr(run.st->screen, 15, 25), shell_test::kBarAttr);
+}
 
-  script::Reset();
-  script::SetMouseInstalled(true);
+TEST_F(ShellMouse, PointerOutsideTheEntriesLeavesTheBar) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushMouse(16, 59, false, false);  // outside the entries
   script::PushWait(400);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.selection, 0);
+}
 
-  // A left click opens the entry under the bar; the right button leaves
-  // the sub-menu.
-  script::Reset();
-  script::SetMouseInstalled(true);
+// A left click opens the entry under the bar.
+TEST_F(ShellMouse, LeftClickOpensTheEntryUnderTheBar) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushMouse(16, 30, false, false);
   script::PushWait(400);
@@ -323,12 +283,14 @@ TEST_F(ShellMouse, PointerMovesTheBarAndTheButtonsAct) {
   script::PushWait(400);
   script::PushMouse(16, 30, false, false);
   script::PushWait(400);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.level, 2);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 5), "Tools");
+}
 
-  script::Reset();
-  script::SetMouseInstalled(true);
+// The right button leaves the sub-menu the left click opened.
+TEST_F(ShellMouse, RightButtonLeavesTheSubMenuALeftClickOpened) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   script::PushMouse(16, 30, false, false);
   script::PushWait(400);
@@ -340,12 +302,12 @@ TEST_F(ShellMouse, PointerMovesTheBarAndTheButtonsAct) {
   script::PushWait(400);
   script::PushMouse(16, 30, false, false);
   script::PushWait(400);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 2);
 }
 
-TEST_F(ShellMouse, HoldingTheLeftButtonOpensOnceOnRelease) {
+TEST_F(ShellMouse, HeldLeftButtonOpensNothingYet) {
   shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(16, 30);
@@ -358,15 +320,17 @@ TEST_F(ShellMouse, HoldingTheLeftButtonOpensOnceOnRelease) {
   EXPECT_EQ(Text(run.st->screen, 24, 35, 12),
             talven::ClockText(platform::Now()));
   EXPECT_GE(platform::Now().second, 5);
+}
 
-  Again();
+TEST_F(ShellMouse, HoldingTheLeftButtonOpensOnceOnRelease) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(16, 30);
   script::PushMouse(16, 30, true, false);
   script::PushWait(5000);
   script::PushMouse(16, 30, false, false);
   script::PushWait(1000);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.level, 2);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 5), "Tools");
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "A) Backup");
@@ -390,9 +354,9 @@ TEST_F(ShellMouse, KeysTypedWhileAButtonIsHeldAreKept) {
   EXPECT_EQ(run.st->menu.selection, 1);
 }
 
-TEST_F(ShellMouse, RightButtonLeavesASubMenuOnly) {
+// In the main menu the right button does nothing.
+TEST_F(ShellMouse, RightButtonDoesNothingInTheMainMenu) {
   shell_test::Write(dir, inst);
-  // In the main menu it does nothing.
   shell_test::SignOnAlice();
   MoveTo(15, 30);
   Click(15, 30, false);
@@ -401,14 +365,16 @@ TEST_F(ShellMouse, RightButtonLeavesASubMenuOnly) {
   EXPECT_EQ(run.st->menu.selection, 1);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 0);
+}
 
-  // In a sub-menu it goes back, with the bar on the entry left.
-  Again();
+// In a sub-menu it goes back, with the bar on the entry left.
+TEST_F(ShellMouse, RightButtonLeavesASubMenu) {
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(16, 30);
   Click(16, 30, true);
   Click(16, 30, false);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 2);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
@@ -443,10 +409,10 @@ TEST_F(ShellMouse, MouseIsOffWhileAProgramRuns) {
   EXPECT_TRUE(script::MouseEnabled());
 }
 
-TEST_F(ShellMouse, RightButtonInEmptyMenus) {
+// An empty sub-menu: back to the main menu.
+TEST_F(ShellMouse, RightButtonLeavesAnEmptySubMenu) {
   inst.main.push_back(shell_test::Main("Nothing", 7, shell_test::Mask({3})));
   shell_test::Write(dir, inst);
-  // An empty sub-menu: back to the main menu.
   shell_test::SignOnAlice();
   shell_test::Type("D");
   Code(13);
@@ -459,9 +425,10 @@ TEST_F(ShellMouse, RightButtonInEmptyMenus) {
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
   EXPECT_EQ(run.st->menu.selection, 3);
+}
 
-  // An empty main menu: one error tone per press, however long it is held.
-  Again();
+// An empty main menu: one error tone per press, however long it is held.
+TEST_F(ShellMouse, RightButtonInAnEmptyMainMenuTonesOncePerPress) {
   inst.main.clear();
   shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
@@ -470,7 +437,7 @@ TEST_F(ShellMouse, RightButtonInEmptyMenus) {
   script::PushMouse(8, 1, false, false);
   script::PushWait(300);
   Click(8, 1, false);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 15, 30, 19), "This menu is empty.");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 2);
 }
@@ -485,24 +452,31 @@ TEST_F(ShellMouse, MovingTheMouseKeepsTheBlankerAway) {
   }
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
+}
 
-  // A press made in the menu earlier does not end the blanking; a click
-  // does, and is neither passed on nor taken for a click in the menu.
-  Again();
+// A press made in the menu earlier does not end the blanking.
+TEST_F(ShellMouse, EarlierPressDoesNotEndTheBlanking) {
+  inst.settings.screen_blank_delay = "00:05";
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(15, 30);
   Click(15, 30, false);
   script::PushWait(6000);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 1, 1, 2), "\x0F ");
+}
 
-  Again();
+// A click ends the blanking, and is neither passed on nor taken for a
+// click in the menu.
+TEST_F(ShellMouse, ClickThatEndsTheBlankingIsConsumed) {
+  inst.settings.screen_blank_delay = "00:05";
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   MoveTo(15, 30);
   Click(15, 30, false);
   script::PushWait(6000);
   Click(15, 30, true);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
   EXPECT_EQ(run.st->menu.level, 1);
   EXPECT_EQ(run.st->menu.selection, 1);
@@ -539,10 +513,10 @@ TEST_F(ShellMouse, ButtonsInTheLaunchPrompts) {
   }
 }
 
-TEST_F(ShellMouse, NotAvailableMessageWaitsForANewClick) {
+// The click that chose the entry does not end the message.
+TEST_F(ShellMouse, ChoosingClickDoesNotEndTheNotAvailableMessage) {
   inst.subs[0][0].command = "";
   shell_test::Write(dir, inst);
-  // The click that chose the entry does not end the message.
   shell_test::SignOnAlice();
   Click(8, 1, true);
   Click(8, 1, true);
@@ -550,14 +524,17 @@ TEST_F(ShellMouse, NotAvailableMessageWaitsForANewClick) {
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 14, 3, 46),
             "The requested file is not currently available.");
+}
 
-  Again();
+TEST_F(ShellMouse, NotAvailableMessageWaitsForANewClick) {
+  inst.subs[0][0].command = "";
+  shell_test::Write(dir, inst);
   shell_test::SignOnAlice();
   Click(8, 1, true);
   Click(8, 1, true);
   script::PushWait(1000);
   Click(8, 1, false);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 14, 23, 10), "A) Editor ");
   EXPECT_EQ(run.st->menu.level, 2);
   EXPECT_TRUE(Commands().empty());
@@ -577,3 +554,4 @@ TEST_F(ShellMouse, OpenModeClickEntersTheMainMenuOnly) {
 }
 
 }  // namespace
+}  // namespace shell_test

@@ -9,10 +9,8 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using testing_support::TempDir;
 
 #if defined(TALVEN_UNDER_ASAN)
 // The sanitizer's frames are large, and it keeps freed memory in quarantine,
@@ -116,3 +114,4 @@ TEST(ShellRounds, SignOnsInConstantStackAndMemory) {
 }
 
 }  // namespace
+}  // namespace shell_test

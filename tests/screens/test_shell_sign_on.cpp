@@ -1,33 +1,20 @@
 // Scripted runs of the sign-on screen and the login: the frame, title, logo
-// and clock, names and passwords, the password attempts, open mode and the
-// own-rights check.
+// blocks and clock, names and passwords, the password attempts, open mode
+// and the own-rights check.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
-
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::RowText;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
 
 std::string Repeat(int n, int ch) {
   return std::string(static_cast<size_t>(n), static_cast<char>(ch));
 }
 
-class ShellSignOn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
-  }
-  TempDir dir;
-  shell_test::Installation inst;
-};
+class ShellSignOn : public ShellTest {};
 
 TEST_F(ShellSignOn, FrameTitleLogoAndClock) {
   inst.settings.system_title = std::string(50, 'T');
@@ -82,7 +69,7 @@ TEST_F(ShellSignOn, ShortTitleIsCentredByHalfItsLength) {
   }
 }
 
-TEST_F(ShellSignOn, WrongThenRightPassword) {
+TEST_F(ShellSignOn, TypingAfterAWrongPasswordClearsItsMessage) {
   shell_test::Write(dir, inst);
   TypeLine("alice");  // typed letters become capitals
   TypeLine("WRONG");
@@ -93,19 +80,23 @@ TEST_F(ShellSignOn, WrongThenRightPassword) {
   // The first character typed blanked the message of the wrong try.
   EXPECT_EQ(Text(st.screen, 6, 38, 41), std::string(41, ' '));
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, WrongPasswordIsReported) {
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   TypeLine("WRONG");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), "INVALID PASSWORD" + std::string(25, ' '));
   EXPECT_EQ(Attr(run.st->screen, 6, 38), shell_test::kTitleAttr);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, WrongThenRightPassword) {
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   TypeLine("WRONG");
   TypeLine("SECRET");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ALICE");
   EXPECT_EQ(run.st->user.access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
@@ -140,26 +131,30 @@ TEST_F(ShellSignOn, PasswordAttemptsBringTheNamePromptBack) {
   }
 }
 
-TEST_F(ShellSignOn, NamesThatAreRefused) {
+TEST_F(ShellSignOn, EmptyNameIsRefused) {
   shell_test::Write(dir, inst);
   TypeLine("");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, UnknownNameIsRefused) {
+  shell_test::Write(dir, inst);
   TypeLine("MALLORY");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
   EXPECT_EQ(Text(run.st->screen, 6, 3, 12), "USER NAME: " + Repeat(1, 219));
+}
 
-  // Keys the input refuses: [ESC], braces, a function key, a 21st character.
-  script::Reset();
+// Keys the input refuses: [ESC], braces, a function key, a 21st character.
+TEST_F(ShellSignOn, NameInputRefusesKeys) {
+  shell_test::Write(dir, inst);
   Code(27);
   Code('{');
   Code(talven::kCodeF1);
   shell_test::Type(std::string(21, 'X'));
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 21), std::string(20, 'X') + Repeat(1, 219));
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 4);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 20);
@@ -173,9 +168,12 @@ TEST_F(ShellSignOn, BackspaceAndLeftArrowRemoveCharacters) {
   shell_test::Type("LICE");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 7), "ALICE" + Repeat(1, 219) + " ");
-  script::Reset();
+}
+
+TEST_F(ShellSignOn, BackspaceOnAnEmptyNameSoundsTheErrorTone) {
+  shell_test::Write(dir, inst);
   Code(8);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
@@ -194,10 +192,14 @@ TEST_F(ShellSignOn, OpenModeAsksForAnyKey) {
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 3, 27), "PRESS ANY KEY FOR MAIN MENU");
   EXPECT_EQ(Attr(run.st->screen, 6, 3), shell_test::kTitleAttr);
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, AnyKeyInOpenModeEntersTheMainMenu) {
+  inst.settings.sign_on_security = 0;
+  inst.settings.logging = 0;
+  shell_test::Write(dir, inst);
   Code('Q');
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "*");
   EXPECT_EQ(run.st->user.access_number, 0);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
@@ -208,58 +210,72 @@ TEST_F(ShellSignOn, OpenModeAsksForAnyKey) {
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 0);
 }
 
-TEST_F(ShellSignOn, OwnRightsWithF10AndThePassword) {
+// Without sign-on security any name enters; a known one waits with its
+// rights pending.
+TEST_F(ShellSignOn, KnownNameInOpenModeWaitsWithItsRightsPending) {
   inst.settings.sign_on_security = 0;
   shell_test::Write(dir, inst);
-  // Any name enters; a known one waits with its rights pending.
   TypeLine("ALICE");
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.access_number, 0);
   EXPECT_EQ(run.st->user.pending_access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Tools ");  // no Games yet
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, OwnRightsWithF10AndThePassword) {
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   script::PushExtended(platform::scan::kF10);
   TypeLine("SECRET");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.access_number, 3);
   EXPECT_EQ(run.st->user.pending_access_number, 0);
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
+}
 
-  // Refused: the caption comes back, the rights stay pending, the message
-  // stays until the next key.
-  script::Reset();
+// Refused: the caption comes back, the rights stay pending, the message
+// stays until the next key.
+TEST_F(ShellSignOn, OwnRightsRefusedKeepTheMessageUntilTheNextKey) {
+  inst.settings.sign_on_security = 0;
   inst.settings.password_attempts = 1;
   shell_test::Write(dir, inst);
   TypeLine("ALICE");
   Code(talven::kCodeF10);
   TypeLine("NO");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.pending_access_number, 3);
   EXPECT_EQ(Text(run.st->screen, 6, 3, 32), "Main Menu" + std::string(23, ' '));
   EXPECT_EQ(Text(run.st->screen, 6, 38, 16), "INVALID PASSWORD");
   EXPECT_EQ(Attr(run.st->screen, 14, 25), shell_test::kBarAttr);
-  script::Reset();
+}
+
+TEST_F(ShellSignOn, KeyAfterRefusedOwnRightsBringsTheStatusLineBack) {
+  inst.settings.sign_on_security = 0;
+  inst.settings.password_attempts = 1;
+  shell_test::Write(dir, inst);
   TypeLine("ALICE");
   Code(talven::kCodeF10);
   TypeLine("NO");
   script::PushExtended(platform::scan::kDown);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), talven::kStatusLine);
   EXPECT_EQ(Attr(run.st->screen, 15, 25), shell_test::kBarAttr);
   EXPECT_EQ(Attr(run.st->screen, 14, 25), shell_test::kTextAttr);
+}
 
-  // An unknown name is taken with access 0 and [F10] does nothing.
-  script::Reset();
+// An unknown name is taken with access 0 and [F10] does nothing.
+TEST_F(ShellSignOn, UnknownNameInOpenModeHasNoOwnRights) {
+  inst.settings.sign_on_security = 0;
+  shell_test::Write(dir, inst);
   TypeLine("ZED");
   Code(talven::kCodeF10);
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ZED");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
-TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
+TEST_F(ShellSignOn, MissingUserFileEndsTheProgramWithItsName) {
   inst.write_users = false;
   shell_test::Write(dir, inst);
   TypeLine("ALICE");
@@ -267,19 +283,84 @@ TEST_F(ShellSignOn, MissingFilesEndTheProgramWithTheirNames) {
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.message.find("TALVEN.USR"), std::string::npos) << run.message;
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, ShortSettingsFileEndsTheProgramWithItsName) {
+  shell_test::Write(dir, inst);
   testing_support::WriteFile(dir.File("TALVEN.SET"), "short");
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.message.find("TALVEN.SET"), std::string::npos) << run.message;
+}
 
-  script::Reset();
+TEST_F(ShellSignOn, MissingSettingsFileEndsTheProgramWithItsName) {
+  shell_test::Write(dir, inst);
   std::remove(dir.File("TALVEN.SET").c_str());
-  run = shell_test::RunShell();
+  shell_test::Run run = shell_test::RunShell();
   EXPECT_TRUE(run.ended);
   EXPECT_NE(run.message.find("TALVEN.SET"), std::string::npos) << run.message;
 }
 
+// Typed letters become capitals, so a user-file name in lower case is
+// never matched.
+TEST_F(ShellSignOn, LowerCaseNameInTheUserFileNeverMatches) {
+  inst.users.push_back({"carol", 5, ""});
+  shell_test::Write(dir, inst);
+  TypeLine("carol");
+  shell_test::Run run = shell_test::RunShell();
+  EXPECT_EQ(run.st->user.user_name, "");
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 17), "INVALID USER NAME");
+  EXPECT_EQ(Text(run.st->screen, 6, 14, 1), "\xDB");
+}
+
+// LOGO.TXT is read as up to 15 blocks of 74 bytes, block i at row 8+i from
+// column 4 in the title colour; lines of 72 characters and a line end show
+// one line per row, and a short file leaves the rows after it empty.
+TEST_F(ShellSignOn, LogoBlocksFillTheMenuArea) {
+  std::string lines;
+  for (int i = 0; i < 16; ++i) {
+    lines += std::string(72, static_cast<char>('A' + i)) + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool write;
+    std::vector<std::string> rows;  // rows 8 to 22 from column 4, 74 cells
+  };
+  std::vector<std::string> full;
+  for (int i = 0; i < 15; ++i) {
+    full.push_back(std::string(72, static_cast<char>('A' + i)) + "  ");
+  }
+  std::vector<std::string> empty(15, std::string(74, ' '));
+  std::vector<std::string> short_file = empty;
+  short_file[0] = std::string(74, 'X');
+  short_file[1] = "YYYYY" + std::string(69, ' ');
+  const Case cases[] = {
+      {"sixteen lines", lines, true, full},
+      {"a block and a bit", std::string(74, 'X') + "YYYYY", true, short_file},
+      {"empty file", "", true, empty},
+      {"no file", "", false, empty},
+  };
+  for (const Case& c : cases) {
+    script::Reset();
+    inst.logo.clear();
+    shell_test::Write(dir, inst);
+    std::remove(dir.File("LOGO.TXT").c_str());
+    if (c.write) testing_support::WriteFile(dir.File("LOGO.TXT"), c.bytes);
+    shell_test::Run run = shell_test::RunShell();
+    const shared::Screen& s = run.st->screen;
+    for (int r = 8; r <= 22; ++r) {
+      EXPECT_EQ(Text(s, r, 1, 3), "   ") << c.what << " row " << r;
+      EXPECT_EQ(Text(s, r, 4, 74), c.rows[static_cast<size_t>(r - 8)])
+          << c.what << " row " << r;
+    }
+    if (c.write && !c.bytes.empty()) {
+      EXPECT_EQ(Attr(s, 8, 4), shell_test::kTitleAttr) << c.what;
+    }
+    EXPECT_EQ(Text(s, 6, 3, 12), "USER NAME: \xDB") << c.what;
+  }
+}
+
 }  // namespace
+}  // namespace shell_test

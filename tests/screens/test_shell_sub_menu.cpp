@@ -5,33 +5,17 @@
 
 #include "tests/screens/shell_fixture.h"
 
+namespace shell_test {
 namespace {
 
-namespace script = platform::script;
-using shell_test::Code;
-using shell_test::Sub;
-using shell_test::TypeLine;
-using testing_support::Attr;
-using testing_support::TempDir;
-using testing_support::Text;
-
-class ShellSubMenu : public ::testing::Test {
+class ShellSubMenu : public ShellTest {
  protected:
   void SetUp() override {
-    script::Reset();
-    inst = shell_test::Standard(dir);
+    ShellTest::SetUp();
     script::SetCommandHook([this](const std::string& line, const std::string&) {
       commands.push_back(line);
     });
   }
-  shell_test::Run SignedOn(const std::function<void()>& keys) {
-    shell_test::Write(dir, inst);
-    shell_test::SignOnAlice();
-    keys();
-    return shell_test::RunShell();
-  }
-  TempDir dir;
-  shell_test::Installation inst;
   std::vector<std::string> commands;
 };
 
@@ -127,18 +111,20 @@ TEST_F(ShellSubMenu, AutoRunAsksThePasswordFirst) {
   EXPECT_EQ(Text(run.st->screen, 6, 3, 9), "Main Menu");
   // The main menu writes its status line afresh.
   EXPECT_EQ(Text(run.st->screen, 6, 38, 41), talven::kStatusLine);
-  script::Reset();
-  script::SetCommandHook([this](const std::string& line, const std::string&) {
-    commands.push_back(line);
-  });
-  run = SignedOn([] {
+}
+
+TEST_F(ShellSubMenu, AutoRunRunsTheEntryAfterItsPassword) {
+  inst.settings.auto_run = 1;
+  inst.settings.password_attempts = 1;
+  inst.subs[1][0].password = "KING";
+  shell_test::Run run = SignedOn([] {
     TypeLine("B");
     TypeLine("KING");
   });
   ASSERT_EQ(commands.size(), 1u);
 }
 
-TEST_F(ShellSubMenu, EntryPasswordIsPlainTextAndBlanksMeanNone) {
+TEST_F(ShellSubMenu, BlankEntryPasswordMeansNone) {
   inst.subs[0][0].password = std::string(20, ' ');
   inst.subs[0][1].password = "OPEN";
   shell_test::Run run = SignedOn([] {
@@ -147,12 +133,12 @@ TEST_F(ShellSubMenu, EntryPasswordIsPlainTextAndBlanksMeanNone) {
   });
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0], "echo edit");
-  script::Reset();
-  commands.clear();
-  script::SetCommandHook([this](const std::string& line, const std::string&) {
-    commands.push_back(line);
-  });
-  run = SignedOn([] {
+}
+
+TEST_F(ShellSubMenu, EntryPasswordIsPlainText) {
+  inst.subs[0][0].password = std::string(20, ' ');
+  inst.subs[0][1].password = "OPEN";
+  shell_test::Run run = SignedOn([] {
     TypeLine("A");
     TypeLine("B");
     TypeLine("OPEN");
@@ -202,8 +188,12 @@ TEST_F(ShellSubMenu, EmptySubMenu) {
   });
   EXPECT_EQ(Text(run.st->screen, 15, 30, 19), "This menu is empty.");
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 2);
-  script::Reset();
-  run = SignedOn([] {
+}
+
+TEST_F(ShellSubMenu, EscapeLeavesAnEmptySubMenu) {
+  inst.subs.erase(1);
+  inst.subs[2] = {Sub("Restore", "echo", shell_test::Mask({9}))};
+  shell_test::Run run = SignedOn([] {
     TypeLine("C");
     Code(27);
   });
@@ -214,3 +204,4 @@ TEST_F(ShellSubMenu, EmptySubMenu) {
 }
 
 }  // namespace
+}  // namespace shell_test

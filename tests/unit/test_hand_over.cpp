@@ -16,10 +16,10 @@ shared::HandOver Sample() {
   b.launch_command = "cal 2026";
   b.system_drive = "C";
   b.system_directory = "srv/talven";
-  b.user_name = "ALICE";
-  b.password = "SECRET";
-  b.access_number = 2;
-  b.pending_access_number = -12;
+  b.user.user_name = "ALICE";
+  b.user.password = "SECRET";
+  b.user.access_number = 2;
+  b.user.pending_access_number = -12;
   return b;
 }
 
@@ -38,9 +38,9 @@ TEST(HandOverTest, KnownBytes) {
 TEST(HandOverTest, MembersHoldAnyBytes) {
   shared::HandOver b = Sample();
   b.launch_command = std::string("a:b\n9:c\0d", 9);
-  b.password = "\n";
-  b.access_number = -32768;
-  b.pending_access_number = 32767;
+  b.user.password = "\n";
+  b.user.access_number = -32768;
+  b.user.pending_access_number = 32767;
   const std::string bytes = shared::EncodeHandOver(b);
   EXPECT_NE(bytes.find("9:a:b\n9:c"), std::string::npos);
   EXPECT_EQ(shared::DecodeHandOver(bytes), b);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/script.h"
 #include "shared/hand_over.h"
@@ -239,6 +240,25 @@ TEST(SettingsTest, CheckSettingsNamesWhatDoesNotFit) {
     EXPECT_NE(shared::CheckSettings(bad).find(c.words), std::string::npos)
         << c.words << ": " << shared::CheckSettings(bad);
   }
+}
+
+TEST(SettingsTest, SettingsProblemsListsEveryFaultInFileOrder) {
+  shared::Settings s;
+  s.system_drive = "C";
+  s.reserved = "12345678";
+  s.system_title = std::string(51, 'T');
+  s.error_tone = 12;
+  const std::vector<shared::SettingProblem> problems =
+      shared::SettingsProblems(s);
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_EQ(problems[0].field, 0);
+  EXPECT_EQ(problems[0].text,
+            "is 51 characters long; the file has room for 50");
+  EXPECT_EQ(problems[1].name, "error-tone switch");
+  EXPECT_EQ(problems[1].text, "12 does not fit in 1 digit");
+  EXPECT_EQ(problems[2].field, shared::kSettingFields - 1);
+  EXPECT_EQ(shared::CheckSettings(s),
+            "system title is 51 characters long; the file has room for 50");
 }
 
 TEST(SettingsTest, ReadSettingsFromCurrentDirectory) {

@@ -18,25 +18,16 @@
 #include "setup/usage_csv.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/setup_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using setup_test::RunSetup;
+using setup_test::SetupRun;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-struct SetupRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-SetupRun RunSetup(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = setup::SetupMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The files of dir by name (links and the configuration file left out).
 std::map<std::string, std::string> FilesOf(const std::string& dir) {
@@ -480,6 +471,8 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
                   fs::perm_options::add);
   fs::permissions(tmp.File("sys/START001.BAT"), fs::perms::others_write,
                   fs::perm_options::add);
+  fs::permissions(tmp.File("sys/TALVEN.SYS"), fs::perms::others_write,
+                  fs::perm_options::add);
   fs::permissions(tmp.File("sys"), fs::perms::group_write,
                   fs::perm_options::add);
   run = RunSetup({"build", config, tmp.File("sys")});
@@ -489,6 +482,8 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
         "TALVEN.USR can be written by other users",
         "START001.BAT can be written by other users, who could run their "
         "commands",
+        "TALVEN.SYS can be written by other users, who could keep the usage records "
+        "out of the system log",
         "TALVEN.USR can be read by other users, and it holds passwords",
         "can be written by other users than its owner"}) {
     EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
@@ -499,7 +494,7 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
   ::umask(old_mask);
 }
 
-TEST(SetupConfigTest, UsageLogAsCsv) {
+TEST(SetupConfigTest, CsvDatesInIsoForm) {
   const struct {
     const char* date;
     const char* iso;
@@ -507,6 +502,9 @@ TEST(SetupConfigTest, UsageLogAsCsv) {
                {"07-04-69", "2069-07-04"}, {"07-04-70", "1970-07-04"},
                {"7-4-2026", "7-4-2026"},   {"", ""}};
   for (const auto& d : dates) EXPECT_EQ(setup::IsoDate(d.date), d.iso) << d.date;
+}
+
+TEST(SetupConfigTest, CsvMinutesOfStartAndStop) {
   const struct {
     const char* start;
     const char* stop;
@@ -517,7 +515,9 @@ TEST(SetupConfigTest, UsageLogAsCsv) {
   for (const auto& s : spans) {
     EXPECT_EQ(setup::ElapsedMinutes(s.start, s.stop), s.minutes) << s.start;
   }
+}
 
+TEST(SetupConfigTest, UsageLogAsCsv) {
   platform::script::Reset();
   TempDir tmp;
   std::string log = shared::EncodeLogRecord({"", "TALVEN", "12-01-26", " 6", ""});

@@ -56,10 +56,10 @@ struct SetupHubTest : ::testing::Test {
     b.launch_command = "ls";
     b.system_drive = "C";
     b.system_directory = sys.substr(1);
-    b.user_name = "ALICE";
-    b.password = "ALICE";
-    b.access_number = 2;
-    b.pending_access_number = 0;
+    b.user.user_name = "ALICE";
+    b.user.password = "ALICE";
+    b.user.access_number = 2;
+    b.user.pending_access_number = 0;
     return b;
   }
 
@@ -133,19 +133,23 @@ TEST_F(SetupHubTest, ChainsWithTheBlockItReceived) {
   }
 }
 
-TEST_F(SetupHubTest, StartedWithoutArgumentsTakesTheBlockOrTheCurrentDirectory) {
+TEST_F(SetupHubTest, StartedWithoutArgumentsTakesTheBlock) {
   platform::script::SetHandOverBytes(shared::EncodeHandOver(Block()));
   std::ostringstream out, err;
   EXPECT_THROW(setup::SetupMain({}, out, err), platform::script::ScriptEnd);
   EXPECT_TRUE(Shows("S E T U P"));
+}
 
-  // At the prompt in a system directory without a setup password: the hub.
-  platform::script::Reset();
+// At the prompt in a system directory without a setup password: the hub.
+TEST_F(SetupHubTest, StartedWithoutArgumentsInTheSystemDirectoryShowsTheHub) {
+  std::ostringstream out, err;
   EXPECT_THROW(setup::SetupMain({}, out, err), platform::script::ScriptEnd);
   EXPECT_TRUE(Shows("S E T U P"));
+}
 
-  // Elsewhere: the usage.
-  platform::script::Reset();
+// Elsewhere: the usage.
+TEST_F(SetupHubTest, StartedWithoutArgumentsElsewhereGivesTheUsage) {
+  std::ostringstream out, err;
   ASSERT_TRUE(platform::ChangeDir(tmp.path()));
   EXPECT_EQ(setup::SetupMain({}, out, err), 2);
   EXPECT_NE(err.str().find("usage"), std::string::npos);
@@ -214,13 +218,27 @@ TEST_F(SetupHubTest, AtThePromptTheSetupPasswordIsAsked) {
   EXPECT_EQ(end.how, "chain " + bin + "/ruvak");
   auto block = shared::DecodeHandOver(platform::script::PathChainedBlock());
   ASSERT_TRUE(block);
-  EXPECT_EQ(block->user_name, "SETUP");
+  EXPECT_EQ(block->user.user_name, "SETUP");
+  const shared::HandOver to_ruvak = *block;
   EXPECT_EQ(block->system_directory, sys.substr(1));
   end = Run({}, setup::HubStart::kFromPrompt, "OPEN SESAME\nA");
   EXPECT_EQ(end.how, "chain " + bin + "/talven");
   block = shared::DecodeHandOver(platform::script::PathChainedBlock());
   ASSERT_TRUE(block);
-  EXPECT_EQ(block->user_name, "");
+  EXPECT_EQ(block->user.user_name, "");
+
+  // Back from the report program with that name, the hub starts the shell
+  // for nobody; a real user of that name keeps his password and rights.
+  shared::HandOver back = to_ruvak;
+  end = Run(back, setup::HubStart::kHandedOver, "A");
+  block = shared::DecodeHandOver(platform::script::PathChainedBlock());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->user, shared::SignedOnUser{});
+  back.user.password = "PW";
+  end = Run(back, setup::HubStart::kHandedOver, "A");
+  block = shared::DecodeHandOver(platform::script::PathChainedBlock());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->user, back.user);
 
   // Three wrong passwords (the attempts of the settings), or [ESC]: no hub.
   for (const char* keys : {"A\nB\nC\n", "OPEN^"}) {

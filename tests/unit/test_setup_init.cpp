@@ -13,26 +13,18 @@
 #include "shared/hand_over.h"
 #include "shared/settings.h"
 #include "shared/setup_files.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/setup_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using setup_test::RunSetup;
+using setup_test::SetupRun;
 using testing_support::ReadFile;
 using testing_support::TempDir;
-
-struct SetupRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-SetupRun RunSetup(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = setup::SetupMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
   platform::script::Reset();
@@ -154,7 +146,7 @@ TEST(SetupInitTest, CommandsRunWhateverDescriptor3Holds) {
   platform::script::Reset();
   TempDir dir;
   shared::HandOver block;
-  block.user_name = "ALICE";
+  block.user.user_name = "ALICE";
   platform::script::SetHandOverBytes(shared::EncodeHandOver(block));
   const SetupRun run = RunSetup({"init", dir.File("demo")});
   EXPECT_EQ(run.status, 0) << run.err;

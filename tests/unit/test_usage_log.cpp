@@ -12,6 +12,7 @@
 
 #include "platform/script.h"
 #include "shared/seat_note.h"
+#include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
 

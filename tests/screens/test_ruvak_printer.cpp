@@ -1,107 +1,12 @@
-// Delete Log File and Printer Configuration: the warning and the new log,
-// the port list for 0, 1 and 2+2 ports, the lines field and its limits, the
-// save question and the TALVEN.PIF line they leave.
+// Printer Configuration: the port list for 0, 1 and 2+2 ports, the lines
+// field and its limits, the save question and the TALVEN.PIF line they
+// leave, the clicks and tones of its keys.
 #include <gtest/gtest.h>
 
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
 namespace {
-
-using platform::Key;
-using platform::scan::kDelete;
-using platform::scan::kDown;
-using platform::scan::kEnd;
-using platform::scan::kHome;
-using platform::scan::kLeft;
-using platform::scan::kRight;
-using platform::scan::kUp;
-using ruvak::ReportStep;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
-
-const Key kRet = Ch(13), kEscKey = Ch(27);
-
-std::string NewHeader() {
-  return shared::Field("", 20) + shared::Field("TALVEN", 32) + "12-05-26" +
-         shared::Field("2", 8) + shared::Field("", 8);
-}
-
-TEST(RuvakDelete, WarningScreen) {
-  RuvakFixture f;
-  f.Run(ReportStep::DeleteLog);
-  EXPECT_EQ(f.Text(3, 26, 29), "D E L E T E   L O G   F I L E");
-  EXPECT_EQ(f.Text(24, 18, 45), "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE");
-  EXPECT_EQ(f.Text(7, 1, 13), "     WARNING:");
-  EXPECT_EQ(f.Attr(7, 6), A(kTitle, kBackground));
-  EXPECT_EQ(f.Text(7, 14, 20), " This will delete AL");
-  EXPECT_EQ(f.Attr(7, 14), A(kText, kBackground));
-  EXPECT_EQ(f.Text(9, 45, 7), " [ESC] ");
-  EXPECT_EQ(f.Attr(9, 46), A(kTitle, kBackground));
-  EXPECT_EQ(f.Text(9, 52, 20), "now.  Note that this");
-  EXPECT_EQ(f.Text(10, 15, 10), "process is");
-  EXPECT_EQ(f.Text(11, 2, 78), std::string(78, ' '));
-  EXPECT_EQ(f.Text(13, 1, 56), "     Press [DEL] to delete log file, or [ESC] to abort. ");
-  EXPECT_EQ(f.Attr(13, 12), A(kTitle, kBackground));
-  EXPECT_EQ(f.Attr(13, 41), A(kTitle, kBackground));
-  EXPECT_EQ(f.Attr(13, 46), A(kText, kBackground));
-  EXPECT_TRUE(f.st.screen.grid.cursor_visible);
-  EXPECT_EQ(f.st.screen.grid.cursor_row, 13);
-  EXPECT_EQ(f.st.screen.grid.cursor_col, 56);
-}
-
-TEST(RuvakDelete, EscLeavesTheLogUntouched) {
-  RuvakFixture f;
-  const std::string log = LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")});
-  WriteFile(f.LogFile(), log);
-  PushKeys({Ch('x'), Ext(kUp), Ch(13), kEscKey});
-  f.Run(ReportStep::DeleteLog);
-  EXPECT_EQ(ReadFile(f.LogFile()), log);
-  EXPECT_EQ(f.ErrorTones(), 3);
-  EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
-}
-
-TEST(RuvakDelete, DeleteMakesANewHeader) {
-  for (const bool had_log : {true, false}) {
-    RuvakFixture f;
-    if (had_log) {
-      WriteFile(f.LogFile(),
-                LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")}));
-    }
-    PushKeys({Ext(kDelete), kEscKey, Ch('x'), Ext(kDelete)});
-    f.Run(ReportStep::DeleteLog);
-    EXPECT_EQ(ReadFile(f.LogFile()), NewHeader()) << had_log;
-    EXPECT_EQ(f.Text(15, 1, 32), "     Deleting TALVEN.LOG...done.");
-    EXPECT_EQ(f.Attr(15, 15), A(kTitle, kBackground));
-    EXPECT_EQ(f.Attr(15, 28), A(kText, kBackground));
-    EXPECT_EQ(f.Text(24, 18, 45),
-              std::string(13, ' ') + "[RETURN] - CONTINUE" + std::string(13, ' '));
-    EXPECT_EQ(f.Text(17, 1, 33), "     Press [RETURN] to continue. ");
-    EXPECT_EQ(f.Attr(17, 12), A(kTitle, kBackground));
-    EXPECT_EQ(f.st.screen.grid.cursor_col, 33);
-    EXPECT_EQ(f.ErrorTones(), 3);  // [ESC], x and Delete after "done."
-  }
-}
-
-TEST(RuvakDelete, ReturnAfterDoneGoesBackToTheMenu) {
-  RuvakFixture f;
-  PushKeys({Ext(kDelete), kRet});
-  f.Run(ReportStep::DeleteLog);
-  EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
-}
-
-TEST(RuvakDelete, AFailureIsShownAndNotCalledDone) {
-  RuvakFixture f;
-  f.st.settings.system_directory = "proc";  // nothing can be created there
-  PushKeys({Ext(kDelete)});
-  f.Run(ReportStep::DeleteLog);
-  EXPECT_EQ(f.Text(15, 1, 34), "     Deleting TALVEN.LOG...failed.");
-  EXPECT_EQ(f.Text(17, 1, 25), "     The old log is kept.");
-  EXPECT_NE(f.Text(18, 1, 80).find("TALVEN.LOG"), std::string::npos);
-  EXPECT_EQ(f.Text(20, 1, 33), "     Press [RETURN] to continue. ");
-}
-
-// ---- Printer configuration -------------------------------------------------
 
 std::string Pif(const RuvakFixture& f) { return ReadFile(f.dir.File("TALVEN.PIF")); }
 
@@ -121,34 +26,38 @@ TEST(RuvakPrinter, NoPorts) {
   EXPECT_EQ(f.Text(15, 30, 15), "Lines per page:");
   EXPECT_EQ(f.Text(15, 46, 3), " 72");
   EXPECT_EQ(f.Attr(15, 46), A(kBarFg, kBarBg));
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, NoPortsSavesWhatWasWrittenOnEntry) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 0, 0, 0});
   for (int i = 0; i < 6; ++i) PushKeys({Ext(kRight)});
   PushKeys({kEscKey, kEscKey, Ch('y')});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(Pif(g), "(none), 66 \r\n");  // whatever the screen showed
-  EXPECT_EQ(g.ErrorTones(), 1);            // [ESC] at the question
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(Pif(f), "(none), 66 \r\n");  // whatever the screen showed
+  EXPECT_EQ(f.ErrorTones(), 1);          // [ESC] at the question
 }
 
-TEST(RuvakPrinter, OneParallelPort) {
+TEST(RuvakPrinter, OneParallelPortAnswerNoGoesBackToTheMenu) {
   RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   PushKeys({Ext(kEnd), Ext(kDown), Ext(kRight), kEscKey, Ch('n')});
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(Pif(f), "LPT1, 66 \r\n");
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, OneParallelPort) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(13, 31, 13), "Printer port:");  // x = 29
-  EXPECT_EQ(g.Text(13, 45, 6), " LPT1 ");
-  EXPECT_EQ(g.Attr(13, 45), A(kBarFg + 16, kBarBg));
-  EXPECT_EQ(g.Text(15, 29, 15), "Lines per page:");
-  EXPECT_EQ(g.Text(15, 45, 3), " 66");
-  EXPECT_EQ(g.Attr(15, 45), A(kText, kBackground));
-  EXPECT_FALSE(g.st.screen.grid.cursor_visible);
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(13, 31, 13), "Printer port:");  // x = 29
+  EXPECT_EQ(f.Text(13, 45, 6), " LPT1 ");
+  EXPECT_EQ(f.Attr(13, 45), A(kBarFg + 16, kBarBg));
+  EXPECT_EQ(f.Text(15, 29, 15), "Lines per page:");
+  EXPECT_EQ(f.Text(15, 45, 3), " 66");
+  EXPECT_EQ(f.Attr(15, 45), A(kText, kBackground));
+  EXPECT_FALSE(f.st.screen.grid.cursor_visible);
 }
 
 TEST(RuvakPrinter, TwoParallelAndTwoSerialPorts) {
@@ -193,7 +102,7 @@ TEST(RuvakPrinter, PortKeysAndSaving) {
   }
 }
 
-TEST(RuvakPrinter, LinesLimits) {
+TEST(RuvakPrinter, LinesStopAt13) {
   RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   WriteFile(f.dir.File("TALVEN.PIF"), "LPT1, 13 \r\n");
@@ -201,14 +110,16 @@ TEST(RuvakPrinter, LinesLimits) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(f.Text(15, 45, 3), " 13");
   EXPECT_EQ(f.ErrorTones(), 2);
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, LinesStopAt999) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
-  WriteFile(g.dir.File("TALVEN.PIF"), "LPT1, 998 \r\n");
+  WriteFile(f.dir.File("TALVEN.PIF"), "LPT1, 998 \r\n");
   PushKeys({kRet, Ext(kRight), Ext(kRight), Ch(' '), Ch('x')});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(15, 45, 3), "999");
-  EXPECT_EQ(g.ErrorTones(), 3);
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(15, 45, 3), "999");
+  EXPECT_EQ(f.ErrorTones(), 3);
 }
 
 TEST(RuvakPrinter, SaveQuestionTakesOnlyYesOrNo) {
@@ -218,15 +129,17 @@ TEST(RuvakPrinter, SaveQuestionTakesOnlyYesOrNo) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(f.ErrorTones(), 3);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
+}
 
-  RuvakFixture g;
+TEST(RuvakPrinter, SaveQuestionLine) {
+  RuvakFixture f;
   platform::script::SetEquipment({640, 1, 0, 0});
   PushKeys({kEscKey});
-  g.Run(ReportStep::ConfigurePrinter);
-  EXPECT_EQ(g.Text(24, 2, 78),
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Text(24, 2, 78),
             std::string(31, ' ') + "SAVE (Y/N)? " + std::string(35, ' '));
-  EXPECT_TRUE(g.st.screen.grid.cursor_visible);
-  EXPECT_EQ(g.st.screen.grid.cursor_col, 45);
+  EXPECT_TRUE(f.st.screen.grid.cursor_visible);
+  EXPECT_EQ(f.st.screen.grid.cursor_col, 45);
 }
 
 TEST(RuvakPrinter, DamagedFileShowsAMessageAndTheDefaults) {
@@ -248,6 +161,22 @@ TEST(RuvakPrinter, UnwritableFileIsReported) {
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_NE(f.Row(19).find("cannot be written"), std::string::npos);
   EXPECT_NE(f.Row(21).find("Press [RETURN] to continue."), std::string::npos);
+}
+
+// Clicks follow every key the configuration handles, error tones every key
+// it refuses.
+TEST(RuvakPrinter, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
+  RuvakFixture f;
+  platform::script::SetEquipment({640, 2, 0, 0});
+  // Port field: entry click, "x" refused silently, Right clicks; [RETURN]
+  // goes to the lines field (click); "x" refused, Home clicks; Left at 13
+  // sounds the error tone without a redraw; [ESC] and the refused "q" at
+  // the save question; "n" back to the menu (click).
+  PushKeys({Ch('x'), Ext(kRight), kRet, Ch('x'), Ext(kHome), Ext(kLeft), kEscKey,
+            Ch('q'), Ch('n')});
+  f.Run(ReportStep::ConfigurePrinter);
+  EXPECT_EQ(f.Clicks(), 5);
+  EXPECT_EQ(f.ErrorTones(), 4);
 }
 
 }  // namespace

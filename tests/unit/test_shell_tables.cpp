@@ -1,5 +1,6 @@
 // Tables of cases for the shell's pure parts: menu layout and moves, the
-// clock text, the command specification and the quoting of typed text.
+// entry under the mouse pointer, the clock text, the command specification
+// and the quoting of typed text.
 #include <gtest/gtest.h>
 
 #include "talven/shell.h"
@@ -174,6 +175,42 @@ TEST(ShellCommandText, BatchNameCharacters) {
   EXPECT_FALSE(talven::PlainNameCharacters(std::string("0\0" "1", 3)));
   EXPECT_FALSE(talven::PlainNameCharacters("0 1"));
   EXPECT_FALSE(talven::PlainNameCharacters("01"));
+}
+
+TEST(ShellMouseHitTest, EntryUnderThePointer) {
+  struct Case {
+    int row, col, n, first_row, last_row, entry;
+  };
+  const Case cases[] = {
+      // One column of three entries from row 14.
+      {14, 21, 2, 14, 16, 0},
+      {14, 20, 2, 14, 16, -1},
+      {14, 59, 2, 14, 16, -1},
+      {14, 58, 2, 14, 16, 0},
+      {16, 40, 2, 14, 16, 2},
+      {13, 40, 2, 14, 16, -1},
+      {17, 40, 2, 14, 16, -1},
+      // 13 entries: still one column, rows 9-21.
+      {21, 30, 12, 9, 21, 12},
+      {21, 10, 12, 9, 21, -1},
+      // 15 entries (n 14, h 7): rows 11-18 and 11-17.
+      {12, 50, 14, 11, 18, 9},
+      {18, 50, 14, 11, 18, -1},
+      {18, 10, 14, 11, 18, 7},
+      {11, 1, 14, 11, 18, 0},
+      {11, 39, 14, 11, 18, 0},
+      {11, 40, 14, 11, 18, 8},
+      {17, 80, 14, 11, 18, 14},
+      {10, 50, 14, 11, 18, -1},
+      // 14 entries (n 13, h 6): two columns of 7 on rows 12-18.
+      {18, 40, 13, 12, 18, 13},
+      {18, 39, 13, 12, 18, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(talven::PointerEntry(c.row, c.col, c.n, c.first_row, c.last_row),
+              c.entry)
+        << "row " << c.row << " col " << c.col << " n " << c.n;
+  }
 }
 
 }  // namespace
