@@ -62,8 +62,10 @@ std::string SeatDirectory();
 // standard input is no terminal.
 std::string SeatTerminalName();
 // The process number, the same across a hand-over (which keeps the
-// process).
+// process), and the number of the login session it belongs to (kept by the
+// shell at the prompt and by the programs it starts).
 long ProcessId();
+long SessionId();
 // Reads path only when it is a regular file of this account, reached
 // without a link; false otherwise.
 bool ReadPrivateFile(const std::string& path, std::string* bytes);

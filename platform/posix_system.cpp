@@ -497,4 +497,6 @@ std::string SeatTerminalName() {
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
+long SessionId() { return static_cast<long>(::getsid(0)); }
+
 }  // namespace platform

@@ -47,6 +47,7 @@ struct ScriptState {
   std::string seat_dir;  // empty: the seat keeps no notes
   std::string terminal;
   long process = 4242;
+  long session = 4000;
 };
 
 ScriptState& State() {
@@ -246,6 +247,7 @@ void SetProgramName(const char* name) { State().program_name = name; }
 std::string SeatDirectory() { return State().seat_dir; }
 std::string SeatTerminalName() { return State().terminal; }
 long ProcessId() { return State().process; }
+long SessionId() { return State().session; }
 
 namespace script {
 
@@ -308,11 +310,12 @@ void PointerShown(int* row, int* col) {
   *col = State().pointer_col;
 }
 
-void SetSeat(const std::string& dir, const std::string& terminal,
-             long process) {
+void SetSeat(const std::string& dir, const std::string& terminal, long process,
+             long session) {
   State().seat_dir = dir;
   State().terminal = terminal;
   State().process = process;
+  State().session = session;
 }
 
 std::string RowText(int row) {

@@ -57,6 +57,7 @@ std::string EncodeSeatNote(const SeatNote& note) {
   out += std::string("stay ") + (note.kind == StayKind::Dos ? "DOS" : "Setup") +
          "\n";
   out += "process " + std::to_string(note.process) + "\n";
+  out += "session " + std::to_string(note.session) + "\n";
   out += "log " + std::to_string(note.record.log.device) + " " +
          std::to_string(note.record.log.inode) + "\n";
   out += "path " + Hex(note.record.linux_path) + "\n";
@@ -90,6 +91,8 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
   }
   if (!next("process", &v) || !ParseUnsigned(v, &number)) return false;
   n.process = static_cast<long>(number);
+  if (!next("session", &v) || !ParseUnsigned(v, &number)) return false;
+  n.session = static_cast<long>(number);
   if (!next("log", &v)) return false;
   const size_t blank = v.find(' ');
   if (blank == std::string::npos ||
@@ -126,6 +129,7 @@ bool LeaveSeatNote(StayKind kind, const StartedRecord& record) {
   SeatNote note;
   note.kind = kind;
   note.process = platform::ProcessId();
+  note.session = platform::SessionId();
   note.record = record;
   platform::WriteOptions options;
   options.mode = 0600;
@@ -143,6 +147,7 @@ std::optional<StartedRecord> TakeSeatRecord(const Settings& s) {
   if (decoded && note.record.linux_path != log_path) return std::nullopt;
   platform::RemoveFile(path, nullptr);
   if (!decoded) return std::nullopt;
+  if (note.session != platform::SessionId()) return std::nullopt;
   if (note.kind == StayKind::Setup && note.process != platform::ProcessId()) {
     return std::nullopt;
   }

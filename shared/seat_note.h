@@ -17,6 +17,7 @@ enum class StayKind { Dos, Setup };
 struct SeatNote {
   StayKind kind = StayKind::Dos;
   long process = 0;  // the process that left it (kept across a hand-over)
+  long session = 0;  // its login session at that terminal
   StartedRecord record;
 };
 
@@ -29,8 +30,10 @@ std::string SeatNotePath();
 // Leaves the note of a stay that has just begun; false when it cannot.
 bool LeaveSeatNote(StayKind kind, const StartedRecord& record);
 // The record of this seat's stay in the log of these settings, taken over
-// once: a note about this log is removed when read; it counts when it is a
-// DOS stay, or a stay in setup by this very process. A note about another
+// once: a note about this log is removed when read; it counts when it was
+// left in this login session, for a DOS stay, or by this very process, for
+// a stay in setup. (A terminal's name comes back with the next login there;
+// its session does not.) A note about another
 // installation's log is left where it is.
 std::optional<StartedRecord> TakeSeatRecord(const Settings& s);
 

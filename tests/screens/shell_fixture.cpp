@@ -120,9 +120,9 @@ Run RunShell() {
 }
 
 void UseSeat(const testing_support::TempDir& dir, const std::string& terminal,
-             long process) {
+             long process, long session) {
   std::filesystem::create_directories(dir.File("seat"));
-  platform::script::SetSeat(dir.File("seat"), terminal, process);
+  platform::script::SetSeat(dir.File("seat"), terminal, process, session);
 }
 
 void Type(const std::string& text) { platform::script::PushText(text); }

@@ -73,7 +73,8 @@ Run RunShell();
 // Gives the scripted shell a seat whose notes go into dir/seat: the
 // terminal and the process named.
 void UseSeat(const testing_support::TempDir& dir,
-             const std::string& terminal = "pts-7", long process = 4242);
+             const std::string& terminal = "pts-7", long process = 4242,
+             long session = 4000);
 
 // Keys: text and [RETURN].
 void Type(const std::string& text);

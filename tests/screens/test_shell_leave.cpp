@@ -167,16 +167,21 @@ TEST_F(ShellLeave, OtherSeatsDoNotResumeTheStay) {
     uint8_t key;           // F2 or F3
     const char* terminal;  // of the next start
     long process;
+    long session;
     bool empty_log_between;  // Delete Log File meanwhile
     bool resumed;
   };
   const Case cases[] = {
-      {"DOS, same seat", talven::kCodeF2, "pts-7", 5, false, true},
-      {"DOS, other terminal", talven::kCodeF2, "pts-8", 5, false, false},
-      {"DOS, log emptied", talven::kCodeF2, "pts-7", 5, true, false},
-      {"setup, same process", talven::kCodeF3, "pts-7", 4242, false, true},
-      {"setup, other process", talven::kCodeF3, "pts-7", 5, false, false},
+      {"DOS, same seat", talven::kCodeF2, "pts-7", 5, 4000, false, true},
+      {"DOS, other terminal", talven::kCodeF2, "pts-8", 5, 4000, false, false},
+      {"DOS, a later login there", talven::kCodeF2, "pts-7", 5, 4001, false,
+       false},
+      {"DOS, log emptied", talven::kCodeF2, "pts-7", 5, 4000, true, false},
+      {"setup, same process", talven::kCodeF3, "pts-7", 4242, 4000, false,
+       true},
+      {"setup, other process", talven::kCodeF3, "pts-7", 5, 4000, false, false},
   };
+
   for (const Case& c : cases) {
     script::Reset();
     shell_test::UseSeat(dir);
@@ -192,7 +197,7 @@ TEST_F(ShellLeave, OtherSeatsDoNotResumeTheStay) {
     const std::string before =
         testing_support::ReadFile(dir.File("TALVEN.LOG"));
     script::Reset();
-    shell_test::UseSeat(dir, c.terminal, c.process);
+    shell_test::UseSeat(dir, c.terminal, c.process, c.session);
     run = shell_test::RunShell();
     EXPECT_EQ(run.st->user.user_name,
               c.resumed && c.key == talven::kCodeF2 ? "ALICE" : "")

@@ -286,6 +286,7 @@ TEST(SeatNote, KnownBytesAndDamagedNotes) {
   shared::SeatNote note;
   note.kind = shared::StayKind::Setup;
   note.process = 77;
+  note.session = 70;
   note.record.number = 3;
   note.record.bytes = std::string(75, ' ') + "\x01";
   note.record.log = {12, 345};
@@ -294,7 +295,7 @@ TEST(SeatNote, KnownBytesAndDamagedNotes) {
   std::string blanks_hex;
   for (int i = 0; i < 75; ++i) blanks_hex += "20";
   EXPECT_EQ(bytes,
-            "TALVEN-SEAT 1\nstay Setup\nprocess 77\nlog 12 345\n"
+            "TALVEN-SEAT 1\nstay Setup\nprocess 77\nsession 70\nlog 12 345\n"
             "path 2f732f4c\nrecord 3\nbytes " +
                 blanks_hex + "01\n");
   shared::SeatNote back;
