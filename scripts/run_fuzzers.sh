@@ -3,22 +3,26 @@
 # each for a bounded time on a copy of its seed corpus, two at a time. Fails
 # on any crash, hang, sanitizer report or memory overrun, naming the target
 # and keeping the reproducer under build-fuzz/findings/.
-# Needs clang++ and libFuzzer's runtime (Debian: clang, libclang-rt-14-dev).
+# Needs clang++ and libFuzzer's runtime (Debian: clang and, for clang N,
+# libclang-rt-N-dev; scripts/ensure_deps.sh test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${TALVEN_FUZZ_SECONDS:-20}
 jobs=${TALVEN_FUZZ_JOBS:-2}
-build=build-fuzz
+build=${TALVEN_FUZZ_BUILD:-build-fuzz}
 
 if ! command -v clang++ >/dev/null; then
   echo "run_fuzzers: clang++ is not installed" >&2
   exit 1
 fi
-# A build directory configured with another compiler cannot be switched.
+# A build directory configured with another compiler cannot be switched;
+# it is left alone.
 if [ -f "$build/CMakeCache.txt" ] &&
    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
-  rm -rf "$build"
+  echo "run_fuzzers: $build holds a build with another compiler than clang++;" \
+    "remove it or set TALVEN_FUZZ_BUILD to another directory" >&2
+  exit 1
 fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

@@ -3,6 +3,7 @@
 // create the demonstration, and without arguments the setup hub.
 #include "setup/commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -32,12 +33,14 @@ const char kUsage[] =
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
+    "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
     "         into DIR; nothing changes unless every value passes\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints the usage records of DIR (archives included), of\n"
     "         several installations, or of the system log, as CSV\n"
-    "  init   creates the demonstration installation in DIR\n"
+    "  init   creates the demonstration installation in DIR (created when\n"
+    "         missing); an existing one is replaced only with --force\n"
     "  share  sets owners, group and modes for the users in GROUP\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
@@ -112,15 +115,9 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
 }
 
 // Dump: the configuration that rebuilds dir.
-int RunDump(const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-  std::string dir_arg;
-  bool show = false;
-  if (!ParseDirAndFlag(args, "--show-passwords", &dir_arg, &show)) {
-    err << kUsage;
-    return 2;
-  }
-  const std::string dir = AbsoluteLexical(dir_arg);
+int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const bool show = HasOption(line, "--show-passwords");
+  const std::string dir = AbsoluteLexical(line.operands[0]);
   Config config;
   std::vector<std::string> notes;
   std::string error;
@@ -168,27 +165,18 @@ bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
 
 // Log: the usage records as CSV, of one or more installations or of the
 // system log's export on standard input.
-int RunLog(const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
-  bool csv = false, journal = false;
-  std::vector<std::string> dirs;
-  for (const std::string& a : args) {
-    if (a == "--csv") {
-      csv = true;
-    } else if (a == "--journal") {
-      journal = true;
-    } else if (!a.empty() && a[0] != '-') {
-      dirs.push_back(a);
-    } else {
-      err << kUsage;
-      return 2;
-    }
-  }
+int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& dirs = line.operands;
+  const bool journal = HasOption(line, "--journal");
   // Choice: the format is always named, so that others can follow.
-  if (!csv || dirs.empty() == !journal) {
-    err << kUsage;
-    return 2;
+  if (!HasOption(line, "--csv")) {
+    return WrongUse(err, "log: name the format of the output (--csv)");
   }
+  if (journal && !dirs.empty()) {
+    return WrongUse(err, "log: --journal reads standard input; \"" +
+                             dirs.front() + "\" is one DIR too many");
+  }
+  if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
   if (journal) {
     const std::string text((std::istreambuf_iterator<char>(std::cin)),
                            std::istreambuf_iterator<char>());
@@ -223,14 +211,8 @@ int RunLog(const std::vector<std::string>& args, std::ostream& out,
   return status;
 }
 
-int RunBuild(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
-      args[1].empty() || args[1][0] == '-') {
-    err << kUsage;
-    return 2;
-  }
-  const BuildReport report = BuildFromFile(args[0], args[1]);
+int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const BuildReport report = BuildFromFile(line.operands[0], line.operands[1]);
   for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
@@ -248,23 +230,72 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
+// The commands: a new one, or a new option of one, is a line here.
+const CommandSpec kCommands[] = {
+    {"build", {"CONFIG", "DIR"}, 2, false, {}, RunBuild},
+    {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
+    {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
+    {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
+    {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
+};
+
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "help";
+}
+
 }  // namespace
 
-bool ParseDirAndFlag(const std::vector<std::string>& args,
-                     const std::string& flag, std::string* dir,
-                     bool* flag_set) {
-  dir->clear();
-  *flag_set = false;
+bool ParseCommandLine(const CommandSpec& spec,
+                      const std::vector<std::string>& args, CommandLine* line,
+                      std::string* error) {
+  *line = CommandLine{};
+  const std::string command = std::string(spec.name) + ": ";
+  bool only_operands = false;
   for (const std::string& a : args) {
-    if (a == flag) {
-      *flag_set = true;
-    } else if (dir->empty() && !a.empty() && a[0] != '-') {
-      *dir = a;
-    } else {
+    if (!only_operands && a == "--") {
+      only_operands = true;
+      continue;
+    }
+    if (!only_operands && a.size() > 1 && a[0] == '-') {
+      bool known = false;
+      for (const std::string& o : spec.options) known = known || a == o;
+      if (!known) {
+        *error = command + "unknown option \"" + a + "\"";
+        return false;
+      }
+      line->options.push_back(a);
+      continue;
+    }
+    if (line->operands.size() >= spec.operands.size() && !spec.repeat_last) {
+      *error = command + "unexpected argument \"" + a + "\"";
       return false;
     }
+    if (a.empty()) {
+      *error = command +
+               spec.operands[std::min(line->operands.size(),
+                                      spec.operands.size() - 1)] +
+               " is empty";
+      return false;
+    }
+    line->operands.push_back(a);
   }
-  return !dir->empty();
+  if (line->operands.size() < spec.required) {
+    *error = command + "missing " + spec.operands[line->operands.size()];
+    return false;
+  }
+  return true;
+}
+
+bool HasOption(const CommandLine& line, const std::string& option) {
+  for (const std::string& o : line.options) {
+    if (o == option) return true;
+  }
+  return false;
+}
+
+int WrongUse(std::ostream& err, const std::string& what) {
+  err << "talven-setup: " << what << "; see talven-setup --help\n";
+  return 2;
 }
 
 std::string AbsoluteLexical(const std::string& path) {
@@ -396,22 +427,40 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
       return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
                     ProgramDirectory(), err);
     }
-    err << kUsage;
-    return 2;
+    return WrongUse(err,
+                    "no command given, and no TALVEN.SET here for the "
+                    "setup hub");
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "build") return RunBuild(rest, out, err);
-  if (command == "dump") return RunDump(rest, out, err);
-  if (command == "log") return RunLog(rest, out, err);
-  if (command == "init") return RunInit(rest, out, err);
-  if (command == "share") return RunShare(rest, out, err);
-  if (command == "help" || command == "--help" || command == "-h") {
+  if (IsHelp(command)) {
     out << kUsage;
     return 0;
   }
-  err << kUsage;
-  return 2;
+  if (command == "--version") {
+    out << "talven-setup " << TALVEN_VERSION << "\n";
+    return 0;
+  }
+  for (const CommandSpec& spec : kCommands) {
+    if (command != spec.name) continue;
+    for (const std::string& a : rest) {
+      if (a == "--") break;
+      if (a == "--help" || a == "-h") {
+        out << kUsage;
+        return 0;
+      }
+    }
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(spec, rest, &line, &error)) {
+      return WrongUse(err, error);
+    }
+    return spec.run(line, out, err);
+  }
+  return WrongUse(
+      err, (command.size() > 1 && command[0] == '-' ? "unknown option \""
+                                                    : "unknown command \"") +
+               command + "\"");
 }
 
 }  // namespace setup

@@ -29,9 +29,37 @@ BuildReport BuildFromFile(const std::string& config_path,
 // and repeated separators without touching the file system.
 std::string AbsoluteLexical(const std::string& path);
 
-// Reads "DIR" and an optional "FLAG" in any order; false for anything else.
-bool ParseDirAndFlag(const std::vector<std::string>& args,
-                     const std::string& flag, std::string* dir, bool* flag_set);
+// The operands and options given to one command, as its table entry allows.
+struct CommandLine {
+  std::vector<std::string> operands;
+  std::vector<std::string> options;
+};
+
+// One command of talven-setup: the names of its operands in order (used in
+// messages), how many of them are required, whether the last may repeat,
+// and the options it takes.
+struct CommandSpec {
+  const char* name;
+  std::vector<std::string> operands;
+  size_t required;
+  bool repeat_last;
+  std::vector<std::string> options;
+  int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
+};
+
+// Sorts args into operands and options by spec. False with a one-line reason
+// naming the wrong argument: an unknown option, an operand too many, a
+// missing required or an empty one. "--" makes all that follow operands.
+bool ParseCommandLine(const CommandSpec& spec,
+                      const std::vector<std::string>& args, CommandLine* line,
+                      std::string* error);
+
+// Whether the option was given.
+bool HasOption(const CommandLine& line, const std::string& option);
+
+// Prints "talven-setup: <what>; see talven-setup --help" on err and returns
+// the status of wrong use, 2.
+int WrongUse(std::ostream& err, const std::string& what);
 
 // The whole command line of talven-setup (without the program name); the
 // exit status: 0 done, 1 failed, 2 bad usage.

@@ -47,13 +47,6 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes,
   return false;
 }
 
-const char kUsage[] =
-    "usage: talven-setup init DIR [--force]\n"
-    "  Creates the demonstration installation in DIR (created when missing):\n"
-    "  DIR/TALVEN.TOML from the shipped example, and the files built from it.\n"
-    "  An existing installation (TALVEN.SET or TALVEN.TOML) is replaced only\n"
-    "  with --force.\n";
-
 }  // namespace
 
 std::string ExampleConfigFor(const std::string& system_directory) {
@@ -93,16 +86,9 @@ Config DemoConfig(const std::string& system_directory) {
   return config;
 }
 
-int RunInit(const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-  std::string dir_arg;
-  bool force = false;
-  if (!ParseDirAndFlag(args, "--force", &dir_arg, &force)) {
-    err << kUsage;
-    return 2;
-  }
-
-  const std::string dir = AbsoluteLexical(dir_arg);
+int RunInit(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const bool force = HasOption(line, "--force");
+  const std::string dir = AbsoluteLexical(line.operands[0]);
   std::string problem = SystemDirectoryProblem(dir, dir.substr(1));
   if (!problem.empty()) {
     err << "talven-setup: " << problem << "\n";

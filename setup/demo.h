@@ -25,9 +25,8 @@ std::string ExampleConfigFor(const std::string& system_directory);
 // The example configuration for a system directory, parsed.
 Config DemoConfig(const std::string& system_directory);
 
-// "init DIR [--force]": the arguments after "init". Returns the exit
-// status: 0 done, 1 refused or failed (message on err), 2 bad usage.
-int RunInit(const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err);
+// "init DIR [--force]". Returns the exit status: 0 done, 1 refused or
+// failed (message on err).
+int RunInit(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace setup

@@ -16,13 +16,6 @@
 namespace setup {
 namespace {
 
-const char kUsage[] =
-    "usage: talven-setup share DIR GROUP\n"
-    "  Makes DIR an installation that the users in GROUP share: everything\n"
-    "  owned by you and GROUP, the directory writable by you alone, the\n"
-    "  usage log writable by the group, the files with passwords readable by\n"
-    "  you and the group only, TALVEN.TOML by you only.\n";
-
 std::string Upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -72,17 +65,12 @@ std::optional<unsigned> SharedModeFor(const std::string& name) {
   return std::nullopt;
 }
 
-int RunShare(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-  if (args.size() != 2 || args[0].empty() || args[0][0] == '-' ||
-      args[1].empty() || args[1][0] == '-') {
-    err << kUsage;
-    return 2;
-  }
-  const std::string dir = AbsoluteLexical(args[0]);
-  const std::optional<unsigned> gid = platform::GroupNumber(args[1]);
+int RunShare(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string dir = AbsoluteLexical(line.operands[0]);
+  const std::string& group = line.operands[1];
+  const std::optional<unsigned> gid = platform::GroupNumber(group);
   if (!gid.has_value()) {
-    err << "talven-setup: there is no group " << args[1] << "\n";
+    err << "talven-setup: there is no group " << group << "\n";
     return 1;
   }
   if (!platform::IsReadableFile(platform::LinuxPath(dir + "/TALVEN.SET"))) {

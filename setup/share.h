@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "setup/commands.h"
+
 namespace setup {
 
 // The mode a file of the installation gets when shared, by its name in any
 // case spelling; nothing for a file that is not the installation's own.
 std::optional<unsigned> SharedModeFor(const std::string& name);
 
-int RunShare(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err);
+int RunShare(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace setup

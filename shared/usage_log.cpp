@@ -22,11 +22,10 @@ struct OpenedLog {
   std::string linux_path;
 };
 
-[[noreturn]] void LogFailure(const std::string& dos_path,
-                             const std::string& linux_path, const char* verb,
+[[noreturn]] void LogFailure(const std::string& linux_path, const char* verb,
                              const std::string& why) {
-  platform::Fatal(std::string("cannot ") + verb + " " + dos_path + " (" +
-                  linux_path + "): " + why);
+  platform::Fatal(std::string("cannot ") + verb + " " + linux_path + ": " +
+                  why);
 }
 
 std::string NewHeader() {
@@ -41,7 +40,7 @@ std::string NewHeader() {
 // program, since nothing sound can be written then.
 int64_t RecordOffset(const OpenedLog& log, int n) {
   if (n < 1) {
-    LogFailure(log.dos_path, log.linux_path, "use",
+    LogFailure(log.linux_path, "use",
                "its header names record " + std::to_string(n));
   }
   return static_cast<int64_t>(n - 1) * kLogRecordSize;
@@ -53,7 +52,7 @@ LogRecord ReadRecord(const OpenedLog& log, int n) {
   const long got =
       log.file.ReadAt(RecordOffset(log, n), bytes.data(), bytes.size());
   if (got < 0) {
-    LogFailure(log.dos_path, log.linux_path, "read", "read error");
+    LogFailure(log.linux_path, "read", "read error");
   }
   return DecodeLogRecord(bytes);
 }
@@ -67,7 +66,7 @@ void WriteRecord(OpenedLog& log, int n, const LogRecord& r) {
   std::string why;
   if (!log.file.WriteAt(offset, bytes.data(), bytes.size(), &why)) {
     if (old_size >= 0 && offset >= old_size) log.file.Truncate(old_size);
-    LogFailure(log.dos_path, log.linux_path, "write", why);
+    LogFailure(log.linux_path, "write", why);
   }
 }
 
@@ -95,16 +94,16 @@ OpenedLog OpenLog(const Settings& s) {
     options.replace = false;
     if (!platform::WriteWholeFile(log.linux_path, NewHeader(), options, &why) &&
         !platform::PathExists(log.linux_path)) {
-      LogFailure(log.dos_path, log.linux_path, "create", why);
+      LogFailure(log.linux_path, "create", why);
     }
   }
   auto file = platform::OpenLocked(log.linux_path, &why);
-  if (!file) LogFailure(log.dos_path, log.linux_path, "open", why);
+  if (!file) LogFailure(log.linux_path, "open", why);
   log.file = std::move(*file);
   if (log.file.Size() == 0) {
     const std::string header = NewHeader();
     if (!log.file.WriteAt(0, header.data(), header.size(), &why)) {
-      LogFailure(log.dos_path, log.linux_path, "write", why);
+      LogFailure(log.linux_path, "write", why);
     }
   }
   return log;
@@ -257,8 +256,7 @@ bool CreateLog(const Settings& s, std::string* error) {
   std::string why;
   auto fail = [&](const char* verb) {
     if (error != nullptr) {
-      *error = std::string("cannot ") + verb + " " + dos_path + " (" + path +
-               "): " + why;
+      *error = std::string("cannot ") + verb + " " + path + ": " + why;
     }
     return false;
   };

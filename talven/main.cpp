@@ -1,13 +1,34 @@
 // Entry point of talven: starts the terminal console and runs the menu
-// shell's step loop in one state record; takes no arguments.
+// shell's step loop in one state record. Arguments are ignored (as a login
+// shell it may be given some), except --help or --version alone.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "talven/shell.h"
 
-int main() {
+namespace {
+
+const char kHelp[] =
+    "usage: talven\n"
+    "  The menu shell of the installation in the current directory (the\n"
+    "  one that holds TALVEN.SET). Other arguments are ignored.\n"
+    "  --version  prints the version\n"
+    "See talven(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("talven %s\n", TALVEN_VERSION);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   platform::SetProgramName("talven");
   std::string why;
   if (!platform::ConsoleStart(&why)) {

@@ -20,17 +20,41 @@ fi
 # tmux on this test's socket.
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
+# Every scratch directory a test makes is listed here, so that those made in
+# a command substitution (work=$(e2e_workdir)) are removed too.
+E2E_LIST=$(mktemp "${TMPDIR:-/tmp}/talven-e2e-list.XXXXXX")
+
+# Kills every tmux server this test started, whatever socket variable it set
+# last: their sockets are all named talven-e2e-$$-*.
+e2e_kill_servers() {
+  local dir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u) s
+  for s in "$dir"/talven-e2e-$$-*; do
+    [ -S "$s" ] && tmux -S "$s" kill-server >/dev/null 2>&1
+  done
+  return 0
+}
+
 e2e_cleanup() {
-  if [ -n "$E2E_SOCKET" ]; then
-    tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+  e2e_kill_servers
+  local d
+  if [ -n "$E2E_LIST" ] && [ -f "$E2E_LIST" ]; then
+    while IFS= read -r d; do
+      [ -n "$d" ] && [ -d "$d" ] && { chmod -R u+rwX "$d" 2>/dev/null; rm -rf "$d"; }
+    done <"$E2E_LIST"
+    rm -f "$E2E_LIST"
   fi
   if [ -n "$E2E_WORK" ] && [ -d "$E2E_WORK" ]; then rm -rf "$E2E_WORK"; fi
 }
 trap e2e_cleanup EXIT
+# A test stopped by a signal (a ctest time-out, Ctrl+C) cleans up too.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A scratch directory for the test, removed at the end.
 e2e_workdir() {
   E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/talven-e2e.XXXXXX")
+  echo "$E2E_WORK" >>"$E2E_LIST"
   echo "$E2E_WORK"
 }
 

@@ -120,7 +120,7 @@ else
     e2e_expect_eq "$file unreadable: size kept" "$(stat -c %s "$dir/$file")" "$size"
     e2e_expect_eq "$file unreadable: bytes kept" "$(md5sum <"$dir/$file")" "$sum"
   done <<'EOF'
-TALVEN.LOG|start|cannot open C:\
+TALVEN.LOG|start|cannot open /
 TALVEN.USR|name|cannot read the user file
 TALVEN.MAN|password|cannot read the menu file
 TALVEN.SUB|sub|cannot read the menu file

@@ -37,8 +37,8 @@ for with_log in no yes; do
   e2e_start "sh-$with_log" "$dir" "$TALVEN_BIN/talven"
   e2e_wait "[exited 1]" || continue
   case $with_log in
-    no) e2e_wait "talven: cannot create C:\\${dir#/}\\TALVEN.LOG" ;;
-    yes) e2e_wait "talven: cannot open C:\\${dir#/}\\TALVEN.LOG" ;;
+    no) e2e_wait "talven: cannot create $dir/TALVEN.LOG" ;;
+    yes) e2e_wait "talven: cannot open $dir/TALVEN.LOG" ;;
   esac
   e2e_wait "Read-only file system" 1 || e2e_wait "Permission denied"
   fault_terminal_normal "shell, read-only, log $with_log"
@@ -59,7 +59,7 @@ e2e_wait "[DEL] - DELETE LOG FILE"
 e2e_keys DC
 e2e_wait "failed."
 e2e_wait "The old log is kept."
-e2e_wait "cannot open C:\\${dir#/}\\TALVEN.LOG"
+e2e_wait "cannot open $dir/TALVEN.LOG"
 e2e_keys Enter
 e2e_wait "C) Printer Configuration"
 

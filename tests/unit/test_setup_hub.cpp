@@ -152,7 +152,7 @@ TEST_F(SetupHubTest, StartedWithoutArgumentsElsewhereGivesTheUsage) {
   std::ostringstream out, err;
   ASSERT_TRUE(platform::ChangeDir(tmp.path()));
   EXPECT_EQ(setup::SetupMain({}, out, err), 2);
-  EXPECT_NE(err.str().find("usage"), std::string::npos);
+  EXPECT_NE(err.str().find("no TALVEN.SET here"), std::string::npos);
 }
 
 TEST_F(SetupHubTest, MissingProgramIsShownAndTheHubStays) {

@@ -100,7 +100,7 @@ TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
   }
   EXPECT_EQ(shared::TrimRight(
                 shared::DecodeSubMenuRecord(sub.substr(27 * 128, 128)).command),
-            "less &");
+            "sh START007.BAT &");
 
   EXPECT_EQ(ReadFile(sys + "/LOGO.TXT").size() % 74, 0u);
   EXPECT_TRUE(fs::is_symlink(sys + "/SETUP.EXE"));
@@ -116,11 +116,22 @@ TEST(SetupInitTest, RefusalsAndUsage) {
     int status;
     const char* words;
   } cases[] = {
-      {{}, 2, "usage"},
-      {{"frobnicate"}, 2, "usage"},
-      {{"init"}, 2, "usage"},
-      {{"init", "a", "b"}, 2, "usage"},
-      {{"init", "--verbose", "a"}, 2, "usage"},
+      {{}, 2, "no command given, and no TALVEN.SET here for the setup hub"},
+      {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+      {{"--frobnicate"}, 2, "unknown option \"--frobnicate\""},
+      {{"init"}, 2, "init: missing DIR"},
+      {{"init", ""}, 2, "init: DIR is empty"},
+      {{"init", "a", "b"}, 2, "init: unexpected argument \"b\""},
+      {{"init", "--verbose", "a"}, 2, "init: unknown option \"--verbose\""},
+      {{"build", "x.toml"}, 2, "build: missing DIR"},
+      {{"dump", "a", "--show-password"},
+       2,
+       "dump: unknown option \"--show-password\""},
+      {{"log", "a"}, 2, "log: name the format of the output (--csv)"},
+      {{"log", "--csv"}, 2, "log: missing DIR"},
+      {{"log", "--csv", "--journal", "a"},
+       2,
+       "log: --journal reads standard input; \"a\" is one DIR too many"},
       {{"init", "/" + std::string(51, 'x')}, 1, "too long"},
       {{"init", dir.File("back\\slash")}, 1, "backslash"},
   };
@@ -128,7 +139,28 @@ TEST(SetupInitTest, RefusalsAndUsage) {
     const SetupRun run = RunSetup(c.args);
     EXPECT_EQ(run.status, c.status) << c.words;
     EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    // Wrong use is one line that names the fault and points to the help.
+    if (c.status == 2) {
+      EXPECT_EQ(run.err, "talven-setup: " + std::string(c.words) +
+                             "; see talven-setup --help\n");
+    }
   }
+  // The help and the version go to standard output with status 0, also
+  // after a command; after "--" an operand may look like an option.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{
+           {"--help"}, {"help"}, {"-h"}, {"log", "--help"}}) {
+    const SetupRun run = RunSetup(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out.rfind("usage: talven-setup build CONFIG DIR\n", 0), 0u);
+    EXPECT_EQ(run.err, "");
+  }
+  const SetupRun version = RunSetup({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("talven-setup ") + TALVEN_VERSION + "\n");
+  const SetupRun dashed = RunSetup({"init", "--", "-x"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_TRUE(fs::exists(dir.File("-x/TALVEN.SET")));
   EXPECT_FALSE(fs::exists("/" + std::string(51, 'x')));
 
   // A second init is refused and changes nothing; --force replaces.

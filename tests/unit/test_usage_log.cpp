@@ -231,7 +231,7 @@ TEST_F(UsageLogTest, CreateLogEmptiesTheLogInPlace) {
   shared::Settings missing = settings_;
   missing.system_directory += "/NOWHERE";
   EXPECT_FALSE(shared::CreateLog(missing, &error));
-  EXPECT_NE(error.find("NOWHERE\\TALVEN.LOG"), std::string::npos) << error;
+  EXPECT_NE(error.find("/NOWHERE/TALVEN.LOG: "), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos)
       << error;
 }
@@ -244,10 +244,8 @@ TEST_F(UsageLogTest, FailureEndsTheProgramNamingTheFile) {
     FAIL() << "did not end";
   } catch (const platform::script::ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message.rfind("cannot create C:\\" + missing.system_directory +
-                                    "\\TALVEN.LOG (" + dir_.path() +
-                                    "/NOWHERE/TALVEN.LOG): ",
-                                0),
+    EXPECT_EQ(end.message.rfind(
+                  "cannot create " + dir_.path() + "/NOWHERE/TALVEN.LOG: ", 0),
               0u)
         << end.message;
     EXPECT_NE(end.message.find("No such file or directory"), std::string::npos);
