@@ -4,9 +4,11 @@
 // pairs and the mouse state.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,11 +69,56 @@ struct ConsoleState {
   // Keys read while waiting on the mouse, not yet given to the program.
   std::deque<Key> held_keys;
   bool at_exit_registered = false;
+  int foreground_taken = 0;  // times in a row the foreground was taken back
 };
 
 ConsoleState state;
 
 bool Active() { return state.started && !state.suspended; }
+
+// ---- Restoring the terminal where no library call may be made ------------
+
+// What a signal handler needs to give the terminal back: the settings the
+// terminal had before the program started and the bytes that undo every
+// mode full-screen mode set, made ready beforehand.
+struct HandlerRestore {
+  struct termios found_mode {};
+  bool have_mode = false;
+  char undo[256] = {};
+  size_t undo_size = 0;
+  volatile sig_atomic_t armed = 0;  // full-screen mode is on
+};
+
+HandlerRestore handler_restore;
+
+// Appends a terminfo string to the bytes that undo the modes.
+void AddUndo(const char* name) {
+  const char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  const size_t n = std::strlen(cap);
+  if (handler_restore.undo_size + n > sizeof handler_restore.undo) return;
+  std::memcpy(handler_restore.undo + handler_restore.undo_size, cap, n);
+  handler_restore.undo_size += n;
+}
+
+void AddUndoRaw(const char* text) {
+  const size_t n = std::strlen(text);
+  if (handler_restore.undo_size + n > sizeof handler_restore.undo) return;
+  std::memcpy(handler_restore.undo + handler_restore.undo_size, text, n);
+  handler_restore.undo_size += n;
+}
+
+// Made once the terminal description is loaded: colours and attributes
+// off, mouse reporting off (every xterm mode the library or the program may
+// have asked for), keypad off, cursor shown, out of the alternate screen.
+void PrepareHandlerRestore(bool xterm_mouse) {
+  handler_restore.undo_size = 0;
+  AddUndo("sgr0");
+  if (xterm_mouse) AddUndoRaw("\033[?1003l\033[?1006l\033[?1002l\033[?1000l");
+  AddUndo("rmkx");
+  AddUndo("cnorm");
+  AddUndo("rmcup");
+}
 
 // Writes a terminfo string (with up to one number) straight to the terminal.
 void SendCapability(const char* name, int param = -1) {
@@ -327,9 +374,22 @@ void OnResize() {
   }
 }
 
-[[noreturn]] void TerminalGone() {
+// The terminal seems gone. A program left in the background (a command
+// kept the foreground group) reads errors too: it takes the foreground back
+// and goes on; otherwise the program ends.
+void TerminalGone() {
+  // Taking it back more than a few times without a key in between means
+  // the terminal is gone after all.
+  if (state.foreground_taken < 3 && real::TakeForeground()) {
+    ++state.foreground_taken;
+    return;
+  }
   Fatal("the terminal has gone away");
 }
+
+// While the terminal is too small for the grid the notice hides the screen,
+// so nothing typed or clicked may act on it.
+bool InputHidden() { return LINES < kRows || COLS < kCols; }
 
 // Handles what the library returned; true with *key set when it is a key
 // for the program or an event that ends the wait (resize, mouse).
@@ -341,6 +401,11 @@ bool TakeInput(int rc, wint_t wch, Key* key) {
       return true;
     }
     if (wch == KEY_MOUSE) {
+      if (InputHidden()) {
+        MEVENT dropped;
+        getmouse(&dropped);
+        return false;
+      }
       TakeMouseEvent();
       *key = Key{};
       return true;
@@ -349,10 +414,18 @@ bool TakeInput(int rc, wint_t wch, Key* key) {
   } else {
     *key = PcKeyFromTerminal(false, static_cast<uint32_t>(wch));
   }
+  if (InputHidden()) *key = Key{};
   return !key->Empty();
 }
 
 void StopAtExit() { ConsoleStop(); }
+
+// True when the terminal description can move the cursor to any cell; a
+// terminal that cannot (TERM=dumb) cannot show the grid.
+bool CanAddressCursor() {
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != 0;
+}
 
 // Choice: the sequences that xterm-like terminals send for the cursor,
 // editing and function keys are known even where the terminal description
@@ -399,6 +472,24 @@ namespace real {
 
 bool ConsoleActive() { return Active(); }
 
+void RestoreTerminalFromHandler() {
+  if (handler_restore.armed == 0) return;
+  handler_restore.armed = 0;
+  const int saved = errno;
+  // Screen output still queued for a terminal that stopped reading would
+  // hold the undoing bytes back; it is dropped.
+  tcflush(1, TCOFLUSH);
+  const int flags = fcntl(1, F_GETFL);
+  if (flags >= 0) fcntl(1, F_SETFL, flags | O_NONBLOCK);
+  ssize_t ignored = write(1, handler_restore.undo, handler_restore.undo_size);
+  (void)ignored;
+  if (flags >= 0) fcntl(1, F_SETFL, flags);
+  if (handler_restore.have_mode) {
+    tcsetattr(0, TCSANOW, &handler_restore.found_mode);
+  }
+  errno = saved;
+}
+
 void ConsoleBeep() {
   beep();
 }
@@ -417,12 +508,29 @@ bool ConsoleStart(std::string* why) {
   const char* codeset = nl_langinfo(CODESET);
   state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   if (state.screen == nullptr) {
+    if (!handler_restore.have_mode) {
+      handler_restore.have_mode = tcgetattr(0, &handler_restore.found_mode) == 0;
+    }
     state.screen = newterm(nullptr, stdout, stdin);
+    const char* term = getenv("TERM");
     if (state.screen == nullptr) {
-      const char* term = getenv("TERM");
       if (why) *why = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
       return false;
     }
+    if (!CanAddressCursor()) {
+      endwin();
+      delscreen(state.screen);
+      state.screen = nullptr;
+      if (handler_restore.have_mode) {
+        tcsetattr(0, TCSANOW, &handler_restore.found_mode);
+      }
+      if (why) {
+        *why = std::string("terminal type \"") + (term ? term : "") +
+               "\" cannot move the cursor";
+      }
+      return false;
+    }
+    PrepareHandlerRestore(XtermMouse());
   }
   set_term(state.screen);
   SetModes();
@@ -437,6 +545,7 @@ bool ConsoleStart(std::string* why) {
   state.started = true;
   state.suspended = false;
   state.shown_valid = false;
+  handler_restore.armed = 1;
   // After the library's own handlers, so that these win.
   real::InstallEndSignals();
   if (!state.at_exit_registered) {
@@ -449,6 +558,7 @@ bool ConsoleStart(std::string* why) {
 
 void ConsoleStop() {
   if (!state.started) return;
+  handler_restore.armed = 0;
   if (!state.suspended) {
     if (state.mouse_on) {
       SetAnyMotion(false);
@@ -502,20 +612,31 @@ Key ReadTerminal(int timeout_ms) {
     if (n < 0) {
       if (errno == EINTR) continue;  // a signal: resize or an ending signal
       TerminalGone();
+      continue;
     }
     if (n == 0) return Key{};
     if (count == 2 && (fds[1].revents & POLLIN)) continue;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      TerminalGone();
+      continue;
+    }
     if (fds[0].revents & POLLIN) {
       int pending = 0;
-      if (ioctl(0, FIONREAD, &pending) == 0 && pending == 0) TerminalGone();
+      if (ioctl(0, FIONREAD, &pending) == 0 && pending == 0) {
+        TerminalGone();
+        continue;
+      }
       rc = wget_wch(stdscr, &wch);
       if (rc == ERR) {
         // Readable but nothing came: the end of the input, or a read error.
-        if (++empty_reads >= kMaxEmptyReads) TerminalGone();
+        if (++empty_reads >= kMaxEmptyReads) {
+          empty_reads = 0;
+          TerminalGone();
+        }
         continue;
       }
       empty_reads = 0;
+      state.foreground_taken = 0;
       Key key;
       if (TakeInput(rc, wch, &key)) return key;
     }
@@ -549,6 +670,7 @@ void ConsoleSuspend() {
     SetAnyMotion(false);
     mousemask(0, nullptr);
   }
+  handler_restore.armed = 0;
   keypad(stdscr, FALSE);
   curs_set(1);
   endwin();
@@ -571,6 +693,7 @@ void ConsoleResume() {
   reset_prog_mode();
   state.suspended = false;
   SetModes();
+  handler_restore.armed = 1;
   struct winsize ws {};
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
       (ws.ws_row != LINES || ws.ws_col != COLS)) {

@@ -58,17 +58,13 @@ std::string FindComponent(const std::string& dir, const std::string& name) {
 
 // Maps a DOS path to the Linux path of the file it names.
 // Choice: any one character followed by ":" at the start counts as a drive,
-// so a blank drive setting still names the root; "X:NAME" is taken from the
-// root as well, because the programs keep one current directory for all
-// drives and always build drive paths with a leading "\".
+// so a blank drive setting still names the root. "X:NAME" is NAME in the
+// current directory of drive X, as DOS reads it; every drive shares the one
+// current directory, so it is NAME in the current directory.
 std::string LinuxPath(const std::string& dos_path) {
   std::string rest = dos_path;
-  bool absolute = false;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    rest = rest.substr(2);
-    absolute = true;
-  }
-  if (!rest.empty() && IsSeparator(rest[0])) absolute = true;
+  if (rest.size() >= 2 && rest[1] == ':') rest = rest.substr(2);
+  const bool absolute = !rest.empty() && IsSeparator(rest[0]);
 
   std::vector<std::string> parts;
   std::string part;

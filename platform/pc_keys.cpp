@@ -53,8 +53,10 @@ Key PcKeyFromTerminal(bool is_function_key, uint32_t code) {
   if (code == 127) return Key{8, 0};
   // Other control characters, Ctrl+J (10) among them, keep their codes.
   if (code < 128) return Key{static_cast<uint8_t>(code), 0};
+  // C1 controls are no keys; they are dropped.
+  if (code < 0xA0) return Key{};
   const std::optional<uint8_t> pc = UnicodeToCp437(static_cast<char32_t>(code));
-  if (!pc || *pc == 0 || *pc == 255) return Key{};
+  if (!pc || *pc == 0 || *pc == 255) return Extended(scan::kNoPcCode);
   return Key{*pc, 0};
 }
 

@@ -49,12 +49,18 @@ inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
 inline constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75,
                          kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
                          kInsert = 82, kDelete = 83;
+// A typed character that has no code page 437 code (a euro sign, a CJK
+// character): no PC key has this scan code, so every key loop refuses it
+// as it refuses other keys, with the error tone.
+inline constexpr uint8_t kNoPcCode = 255;
 }  // namespace scan
 
 // ---- Console -------------------------------------------------------------
 
 // Starts full-screen mode. False (with a reason) when standard input or
-// output is not a terminal; nothing has been touched then.
+// output is not a terminal, or the terminal type is unknown or cannot move
+// the cursor; the terminal is as it was then. From here on every signal
+// that ends the program restores the terminal first (status 128 + signal).
 bool ConsoleStart(std::string* why);
 // Undoes every terminal mode the program set. Safe to call twice.
 void ConsoleStop();
@@ -147,7 +153,9 @@ class File {
   ~File();
 
   // Opens path; on failure returns an empty optional and sets *error to a
-  // reason such as "No such file or directory".
+  // reason such as "No such file or directory". kRead and kReadWrite open
+  // regular files only, without waiting (a FIFO, device or directory is
+  // refused).
   static std::optional<File> Open(const std::string& path, Mode mode,
                                   std::string* error);
   bool IsOpen() const { return fd_ >= 0; }
@@ -159,8 +167,9 @@ class File {
   bool WriteAt(int64_t offset, const void* buf, size_t n, std::string* error);
   // Appends at the end of what this handle wrote (sequential text output).
   bool Write(const std::string& bytes, std::string* error);
-  // Reads the whole file.
-  bool ReadAll(std::string* out) const;
+  // Reads the file from its first byte, at most limit bytes (the most its
+  // format can hold); what lies beyond is not read.
+  bool ReadAll(std::string* out, size_t limit) const;
   // Cuts the file to size bytes; false on failure.
   bool Truncate(int64_t size);
   // True when the file is a regular file (not a device, FIFO or socket).
@@ -275,7 +284,9 @@ std::string ChainTo(const std::string& program, const std::string& block_bytes);
 [[noreturn]] void Fatal(const std::string& message);
 // Restores the terminal and ends with the status given.
 [[noreturn]] void Exit(int status);
-// The program name used in messages ("talven", "ruvak").
+// The program name used in messages ("talven", "ruvak"). Also makes
+// allocation failure and uncaught exceptions restore the terminal and end
+// with a message.
 void SetProgramName(const char* name);
 
 }  // namespace platform

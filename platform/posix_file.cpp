@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -71,10 +72,10 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::kRead:
-      flags |= O_RDONLY;
+      flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY;
       break;
     case Mode::kReadWrite:
-      flags |= O_RDWR;
+      flags |= O_RDWR | O_NONBLOCK | O_NOCTTY;
       break;
     case Mode::kCreate:
       flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -93,6 +94,23 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
   }
   File f;
   f.fd_ = fd;
+  if (mode == Mode::kRead || mode == Mode::kReadWrite) {
+    // Choice: a file that is read must be a regular file; a FIFO, device or
+    // directory in its place is refused with the reason instead of blocking
+    // the program or feeding it endless bytes. The open did not wait.
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      SetError(error, ErrnoText());
+      return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      SetError(error, S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                          : "not a regular file");
+      return std::nullopt;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
   if (mode == Mode::kDevice) {
     // The open did not wait for a carrier; writes then block as usual.
     const int fl = fcntl(fd, F_GETFL);
@@ -167,18 +185,20 @@ bool File::Write(const std::string& bytes, std::string* error) {
   return true;
 }
 
-// Reads the whole file from its first byte.
-bool File::ReadAll(std::string* out) const {
+// Reads the file from its first byte, at most limit bytes.
+bool File::ReadAll(std::string* out, size_t limit) const {
   out->clear();
   char buf[8192];
   int64_t offset = 0;
-  for (;;) {
-    const long got = ReadAt(offset, buf, sizeof buf);
+  while (out->size() < limit) {
+    const long got =
+        ReadAt(offset, buf, std::min(sizeof buf, limit - out->size()));
     if (got < 0) return false;
     if (got == 0) return true;
     out->append(buf, static_cast<size_t>(got));
     offset += got;
   }
+  return true;
 }
 
 bool File::Truncate(int64_t size) {
@@ -580,7 +600,7 @@ bool ReadPrivateFile(const std::string& path, std::string* bytes) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
-  return file.ReadAll(bytes);
+  return file.ReadAll(bytes, 4096);  // a note is a few hundred bytes
 }
 
 std::string SelfExecutable() { return RealPath("/proc/self/exe"); }

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/file_system.h"
@@ -35,6 +37,13 @@ const char* program_name = "talven";
 // The self-pipe of the ending signals and the signal that arrived.
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t end_signal = 0;
+// Set while the shell waits for a command, which gets the ending signal
+// passed on and is waited for.
+volatile sig_atomic_t waiting_for_child = 0;
+// An ending signal gives the program this long to end in order (at its next
+// wait for a key) before it ends from the handler, whatever it is blocked
+// in: a write to a terminal that stopped reading, a lock, a tone.
+constexpr unsigned kOrderlyEndSeconds = 1;
 
 // The PC's timer clock, which the speaker's period is counted in.
 constexpr long kPitHz = 1193180;
@@ -45,17 +54,43 @@ constexpr int kFirstPrivateFd = 10;
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Notes an ending signal and wakes the key read; async-signal-safe.
+// Restores the terminal and ends with the shell's status of a signal;
+// async-signal-safe.
+[[noreturn]] void EndFromHandler(int sig) {
+  real::RestoreTerminalFromHandler();
+  _exit(128 + sig);
+}
+
+// Notes an ending signal, wakes the key read and arms the alarm after which
+// the program ends from the handler; async-signal-safe. The alarm that
+// fires after an ending signal ends the program at once.
 void OnEndSignal(int sig) {
   const int saved = errno;
+  if (sig == SIGALRM && end_signal != 0) EndFromHandler(end_signal);
   if (end_signal == 0) end_signal = sig;
   if (signal_pipe[1] >= 0) {
     const char byte = 1;
     ssize_t ignored = write(signal_pipe[1], &byte, 1);
     (void)ignored;
   }
+  if (waiting_for_child == 0) alarm(kOrderlyEndSeconds);
   errno = saved;
 }
+
+// A fault (or abort): the terminal is restored, then the signal does what
+// it does by default (the handler was reset on entry), core dump included.
+void OnFaultSignal(int sig) {
+  real::RestoreTerminalFromHandler();
+  raise(sig);
+}
+
+// Every signal whose default ends the process, apart from the faults;
+// SIGKILL cannot be caught.
+constexpr int kEndSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                               SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT, SIGIO,
+                               SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGPWR};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                 SIGABRT, SIGTRAP, SIGSYS};
 
 // Sleeps ms milliseconds, going on after signals.
 void SleepMs(int ms) {
@@ -162,6 +197,7 @@ bool RunShell(const char* const argv[], const std::string& dir,
     // the command once, so that the program ends as soon as the command
     // does instead of when it would have finished.
     bool passed_on = false;
+    waiting_for_child = 1;
     for (;;) {
       if (!passed_on && real::EndSignal() != 0) {
         kill(pid, real::EndSignal());
@@ -179,6 +215,11 @@ bool RunShell(const char* const argv[], const std::string& dir,
       }
       break;  // the exit status or the signal that ended it is not used
     }
+    waiting_for_child = 0;
+    // A command that made its own process group the terminal's foreground
+    // (an interactive shell) and ended without giving it back left this
+    // program in the background; it takes the terminal back.
+    real::TakeForeground();
   }
   close(report[0]);
   sigaction(SIGINT, &old_int, nullptr);
@@ -189,18 +230,43 @@ bool RunShell(const char* const argv[], const std::string& dir,
   return started;
 }
 
+// The UART type the kernel names for serial port n in sysfs (readable by
+// every user); -1 when sysfs does not tell.
+int SysfsUartType(int n) {
+  const std::string path = "/sys/class/tty/ttyS" + std::to_string(n) + "/type";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[16] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  char* end = nullptr;
+  const long type = std::strtol(text, &end, 10);
+  return end == text ? -1 : static_cast<int>(type);
+}
+
+// The UART type from the device itself, where this user may open it.
+int DeviceUartType(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct serial_struct info {};
+  const int type = ioctl(fd, TIOCGSERIAL, &info) == 0 ? info.type : -1;
+  close(fd);
+  return type;
+}
+
 // Number of /dev/ttyS0 .. ttyS6 that have a UART behind them.
+// Choice: the kernel's sysfs entry answers first, so that every user gets
+// the same count whether or not the device may be opened.
 int CountSerialPorts() {
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
     const std::string path = "/dev/ttyS" + std::to_string(n);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct serial_struct info {};
-    if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN) {
-      ++count;
-    }
-    close(fd);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    int type = SysfsUartType(n);
+    if (type < 0) type = DeviceUartType(path);
+    if (type > PORT_UNKNOWN) ++count;
   }
   return count;
 }
@@ -226,13 +292,33 @@ void InstallEndSignals() {
   }
   struct sigaction sa {};
   sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a wait in progress sees EINTR
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  sigfillset(&sa.sa_mask);  // one ending handler at a time
+  sa.sa_flags = 0;          // no restart: a wait in progress sees EINTR
+  for (int sig : kEndSignals) sigaction(sig, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+  struct sigaction fault {};
+  fault.sa_handler = OnFaultSignal;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kFaultSignals) sigaction(sig, &fault, nullptr);
 }
 
 int EndSignalFd() { return signal_pipe[0]; }
+
+bool TakeForeground() {
+  const pid_t own = getpgrp();
+  const pid_t foreground = tcgetpgrp(0);
+  if (foreground < 0 || foreground == own) return false;
+  // A background process that sets the foreground group gets SIGTTOU; it
+  // is held back while this one does.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  const bool taken = tcsetpgrp(0, own) == 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return taken;
+}
 
 int EndSignal() { return end_signal; }
 
@@ -435,8 +521,51 @@ std::string ChainTo(const std::string& program,
   std::exit(status);
 }
 
+namespace {
+
+// Writes "program: text" and a line end on standard error, without stdio
+// or memory.
+void EndMessage(const char* text, const char* more = "") {
+  const char* parts[] = {program_name, ": ", text, more, "\n"};
+  for (const char* part : parts) {
+    ssize_t ignored = write(2, part, std::strlen(part));
+    (void)ignored;
+  }
+}
+
+// No memory left: the terminal is restored and the program ends with a
+// plain message, allocating nothing on the way.
+void OnOutOfMemory() {
+  real::RestoreTerminalFromHandler();
+  EndMessage("out of memory");
+  _exit(1);
+}
+
+// An exception nobody caught: the terminal is restored, the reason given,
+// and the program aborts as an internal error.
+[[noreturn]] void OnTerminate() {
+  real::RestoreTerminalFromHandler();
+  const char* what = "";
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+  }
+  EndMessage(*what != 0 ? "internal error: " : "internal error", what);
+  std::abort();
+}
+
+}  // namespace
+
+// Also sets up the endings that need no terminal: allocation failure and
+// uncaught exceptions.
 void SetProgramName(const char* name) {
   if (name != nullptr) program_name = name;
+  std::set_new_handler(OnOutOfMemory);
+  std::set_terminate(OnTerminate);
 }
 
 namespace {

@@ -1,12 +1,14 @@
 // What the real console and the real system share inside the platform:
-// the signals that end the program (SIGTERM, SIGHUP) and the state of the
-// console that commands and tones need to know.
+// the signals that end the program, the terminal's foreground group and the
+// state of the console that commands, tones and signal handlers need.
 #pragma once
 
 namespace platform::real {
 
-// Installs the handlers of SIGTERM and SIGHUP (once): they note the signal
-// and wake the key read through a pipe.
+// Installs the handlers of every signal that ends the program (once): they
+// note the signal and wake the key read through a pipe, and end the program
+// from the handler when it has not ended in order within a second. Faults
+// restore the terminal and then take their default course.
 void InstallEndSignals();
 // The read end of that pipe (-1 before InstallEndSignals).
 int EndSignalFd();
@@ -14,6 +16,15 @@ int EndSignalFd();
 int EndSignal();
 // Ends the program with the terminal restored if an ending signal arrived.
 void EndIfSignalled();
+// Makes this program's process group the terminal's foreground group again
+// when something else holds it; true when it had to be taken back.
+bool TakeForeground();
+// Puts the terminal back in the mode it was found in, from a signal
+// handler or any other place where nothing more can be done (no memory):
+// output not yet sent is dropped, the modes are undone with one
+// non-blocking write, and the saved terminal settings come back.
+// Async-signal-safe; does nothing while the console is not in full screen.
+void RestoreTerminalFromHandler();
 
 // True while the console is in full-screen mode (started, not suspended).
 bool ConsoleActive();

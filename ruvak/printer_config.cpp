@@ -51,6 +51,15 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
+// Choice: a file that is there but cannot be read (no permission, not a
+// regular file) counts as present, so that it is reported and never
+// replaced by the defaults; only a file that is missing is made.
+bool PrinterInfoPresent(const shared::Settings& s) {
+  const std::string dos_path = PrinterInfoPath(s);
+  return shared::FileExists(dos_path) != 0 ||
+         platform::PathExists(platform::LinuxPath(dos_path));
+}
+
 std::string EncodePrinterInfo(const PrinterInfo& info) {
   return info.port + "," + SignedNumber(info.lines_per_page) + " \r\n";
 }
@@ -81,12 +90,12 @@ bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
                      std::string* error) {
   *info = PrinterInfo{};
   const std::string dos_path = PrinterInfoPath(s);
-  if (shared::FileExists(dos_path) == 0) return true;
+  if (!PrinterInfoPresent(s)) return true;
   std::string why;
   auto file = platform::File::Open(platform::LinuxPath(dos_path),
                                    platform::File::Mode::kRead, &why);
   std::string bytes;
-  if (!file || !file->ReadAll(&bytes)) {
+  if (!file || !file->ReadAll(&bytes, kPrinterInfoLimit)) {
     *error = std::string(kPrinterInfoName) + " cannot be read" +
              (why.empty() ? "" : ": " + why);
     return false;
@@ -180,7 +189,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
   // named on the screen and the machine's default is shown instead.
   PrinterInfo info;
   std::string problem;
-  if (shared::FileExists(PrinterInfoPath(st.settings)) != 0) {
+  if (PrinterInfoPresent(st.settings)) {
     if (!ReadPrinterInfo(st.settings, &info, &problem)) {
       info = EquipmentDefault(shared::GetEquipment());
       problem += "; the defaults are shown";

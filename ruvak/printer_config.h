@@ -18,6 +18,9 @@ struct PrinterInfo {
   int lines_per_page = kDefaultLinesPerPage;
 };
 
+// The file is one short line; nothing past this many bytes is read.
+inline constexpr size_t kPrinterInfoLimit = 256;
+
 // "LPT1, 66 \r\n": the port, a comma, the number with a blank before and
 // after it, CR LF.
 std::string EncodePrinterInfo(const PrinterInfo& info);
@@ -25,6 +28,8 @@ std::string EncodePrinterInfo(const PrinterInfo& info);
 // number after it; false when the line lacks the comma or the number.
 bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info);
 
+// True when TALVEN.PIF is there, readable or not.
+bool PrinterInfoPresent(const shared::Settings& s);
 // Reads TALVEN.PIF; "LPT1" and 66 when it does not exist (it is not
 // created then). False with a reason, and the defaults, when it cannot be
 // read or its line is damaged.

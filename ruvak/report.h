@@ -114,6 +114,9 @@ void PresentNow(ReportState& st);
 std::string SignedNumber(long value);
 // A message centred on a work-area row of the framed screen, cut to fit.
 void ShowMessageRow(ReportState& st, int row, const std::string& text);
+// The text cut to width columns; a longer one keeps its start, its end and
+// the reason after its last ": ", with "..." for what is left out.
+std::string FitMessage(const std::string& text, size_t width);
 
 inline bool IsExtended(const Key& k, uint8_t scan) {
   return k.ch == 0 && k.scan == scan;

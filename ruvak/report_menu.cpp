@@ -63,8 +63,22 @@ std::string SignedNumber(long value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
+std::string FitMessage(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  // Choice: a message too long for the row loses the middle of what comes
+  // before its reason (the text after the last ": "), so that the reason
+  // and what it is about stay in sight.
+  const size_t colon = text.rfind(": ");
+  const size_t reason = colon == std::string::npos ? text.size() : colon;
+  const size_t tail = text.size() - reason;
+  if (tail + 3 + 10 > width) return text.substr(0, width);
+  const size_t head = width - 3 - tail;
+  return text.substr(0, head / 2) + "..." +
+         text.substr(reason - (head - head / 2));
+}
+
 void ShowMessageRow(ReportState& st, int row, const std::string& text) {
-  std::string shown = text.substr(0, 78);
+  std::string shown = FitMessage(text, 78);
   PutText(st, row, 2, st.settings.colors.text, std::string(78, ' '));
   const int col =
       40 - static_cast<int>(shown.size()) / 2;

@@ -291,7 +291,8 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
     return true;
   }
   if (out.destination == kOutputDisk) {
-    const std::string& name = st.request.output_file;
+    // Choice: blanks at the end of the name are dropped, as DOS drops them.
+    const std::string name = shared::TrimRight(st.request.output_file);
     out.path = platform::LinuxPath(name);
     // Choice: a name that is the usage log itself is refused; creating the
     // report would empty the log that is being reported.

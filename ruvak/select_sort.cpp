@@ -80,9 +80,12 @@ bool OpenReportLog(const shared::Settings& s, ReportRun* run,
     return false;
   }
   // One read of the whole file: the log is never larger than 32,767 records
-  // of 76 bytes, and the passes then work in memory.
+  // of 76 bytes, and the passes then work in memory; bytes beyond them
+  // (a file made larger from outside) are not read.
   const int64_t size = file->Size();
-  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  std::string bytes(
+      std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit),
+      '\0');
   const long got = bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
   if (got < 0) {
     *error = "TALVEN.LOG cannot be read";

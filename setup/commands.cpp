@@ -18,6 +18,7 @@
 #include "setup/share.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
 
 namespace setup {
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kUsage[] =
-    "usage: talven-setup build CONFIG DIR\n"
+    "usage: talven-setup build CONFIG DIR [--allow-unusable]\n"
     "       talven-setup dump DIR [--show-passwords]\n"
     "       talven-setup log --csv DIR...\n"
     "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
@@ -35,7 +36,9 @@ const char kUsage[] =
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
-    "         into DIR; nothing changes unless every value passes\n"
+    "         into DIR; nothing changes unless every value passes, and an\n"
+    "         installation nobody can sign on to or without a main menu is\n"
+    "         refused unless --allow-unusable is given\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints the usage records of DIR (archives included), of\n"
     "         several installations, or of the system log, as CSV\n"
@@ -44,7 +47,14 @@ const char kUsage[] =
     "  share  sets owners, group and modes for the users in GROUP\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
-bool ReadWholeFile(const std::string& path, std::string* bytes,
+// The largest configuration file read: far beyond what 256 sub-menus of 26
+// entries and their users need.
+constexpr size_t kConfigFileLimit = size_t{16} << 20;
+
+// Reads at most limit bytes of path; with too_large_is_error a file that
+// holds more is refused, otherwise what lies beyond is left out.
+bool ReadWholeFile(const std::string& path, size_t limit,
+                   bool too_large_is_error, std::string* bytes,
                    std::string* error) {
   std::string why;
   auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
@@ -52,8 +62,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes,
     *error = "cannot open " + path + ": " + why;
     return false;
   }
-  if (platform::IsDirectory(path) || !file->ReadAll(bytes)) {
+  if (!file->ReadAll(bytes, too_large_is_error ? limit + 1 : limit)) {
     *error = "cannot read " + path;
+    return false;
+  }
+  if (bytes->size() > limit) {
+    *error = path + " is larger than " + std::to_string(limit) + " bytes";
     return false;
   }
   return true;
@@ -152,13 +166,17 @@ bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
   site->logs.clear();
   for (const std::string& path : LogArchives(platform::LinuxPath(dir))) {
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes, error)) return false;
+    if (!ReadWholeFile(path, shared::kLogFileLimit, false, &bytes, error)) {
+      return false;
+    }
     site->logs.push_back(bytes);
   }
   const std::string path = platform::LinuxPath(dir + "/TALVEN.LOG");
   std::string bytes;
   if (!platform::PathExists(path) && !site->logs.empty()) return true;
-  if (!ReadWholeFile(path, &bytes, error)) return false;
+  if (!ReadWholeFile(path, shared::kLogFileLimit, false, &bytes, error)) {
+    return false;
+  }
   site->logs.push_back(bytes);
   return true;
 }
@@ -212,7 +230,9 @@ int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
 }
 
 int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const BuildReport report = BuildFromFile(line.operands[0], line.operands[1]);
+  const BuildReport report =
+      BuildFromFile(line.operands[0], line.operands[1],
+                    HasOption(line, "--allow-unusable"));
   for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
@@ -232,7 +252,7 @@ int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 // The commands: a new one, or a new option of one, is a line here.
 const CommandSpec kCommands[] = {
-    {"build", {"CONFIG", "DIR"}, 2, false, {}, RunBuild},
+    {"build", {"CONFIG", "DIR"}, 2, false, {"--allow-unusable"}, RunBuild},
     {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
     {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
@@ -321,12 +341,41 @@ std::string AbsoluteLexical(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+// The lines of a text, counting a last line without a line end.
+int LineCount(const std::string& text) {
+  int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  if (text.empty() || text.back() != '\n') ++lines;
+  return lines;
+}
+
+// Choice: a configuration that cannot be used is refused, since an empty or
+// cut-off file would otherwise build an installation nobody can use.
+void RefuseUnusable(const std::string& config_path, const std::string& text,
+                    const Config& config, BuildReport& report) {
+  const int end = LineCount(text);
+  if (config.settings.sign_on_security == 1 && config.users.empty()) {
+    const int line = config.settings_lines.fields.count("sign_on_security")
+                         ? LineOf(config.settings_lines, "sign_on_security")
+                         : end;
+    report.errors.push_back(
+        config_path + ":" + std::to_string(line) +
+        ": nobody can sign on: sign-on security is on and there is no "
+        "[[user]] (give --allow-unusable if that is meant)");
+  }
+  if (config.main_menu.empty()) {
+    report.errors.push_back(
+        config_path + ":" + std::to_string(end) +
+        ": there is no [[main_menu]] entry (give --allow-unusable if that is "
+        "meant)");
+  }
+}
+
 BuildReport BuildFromFile(const std::string& config_path,
-                          const std::string& dir_arg) {
+                          const std::string& dir_arg, bool allow_unusable) {
   BuildReport report;
   report.dir = AbsoluteLexical(dir_arg);
   std::string text, error;
-  if (!ReadWholeFile(config_path, &text, &error)) {
+  if (!ReadWholeFile(config_path, kConfigFileLimit, true, &text, &error)) {
     report.errors.push_back(error);
     return report;
   }
@@ -337,6 +386,10 @@ BuildReport BuildFromFile(const std::string& config_path,
       report.errors.push_back(FileMessage(config_path, p));
     }
     return report;
+  }
+  if (!allow_unusable) {
+    RefuseUnusable(config_path, text, config, report);
+    if (!report.errors.empty()) return report;
   }
   for (const Problem& w : warnings) {
     report.warnings.push_back(FileMessage(config_path, w));

@@ -22,8 +22,10 @@ struct BuildReport {
 // Reads config_path, checks it and writes the installation into dir
 // (created when missing). A configuration without a system directory gets
 // dir's. Nothing in dir changes unless every check passes.
+// Unless allow_unusable, a configuration that leaves nobody able to sign on
+// or has no main menu is refused.
 BuildReport BuildFromFile(const std::string& config_path,
-                          const std::string& dir);
+                          const std::string& dir, bool allow_unusable = false);
 
 // Makes path absolute against the current directory and removes ".", ".."
 // and repeated separators without touching the file system.

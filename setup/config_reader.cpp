@@ -69,9 +69,13 @@ struct Reader {
     const int line = LineOfNode(*node);
     lines.fields[key] = line;
     const std::string field = where + ", " + key;
+    if (node->is_array()) {
+      lines.as_stored.insert(key);
+      return Bytes(*node, field, out);
+    }
     const auto value = node->value<std::string>();
     if (!node->is_string() || !value) {
-      Add(line, field, "must be a string in quotes");
+      Add(line, field, "must be a string in quotes, or a list of byte values");
       return false;
     }
     if (kind == TextKind::kSystem) {
@@ -83,6 +87,22 @@ struct Reader {
       Add(line, field, error);
       return false;
     }
+    return true;
+  }
+
+  // A text given as the list of its stored byte values (0-255).
+  bool Bytes(const toml::node& node, const std::string& field,
+             std::string* out) {
+    std::string bytes;
+    for (const toml::node& item : *node.as_array()) {
+      const auto n = item.value<int64_t>();
+      if (!item.is_integer() || !n || *n < 0 || *n > 255) {
+        Add(LineOfNode(item), field, "byte values are whole numbers from 0 to 255");
+        return false;
+      }
+      bytes += static_cast<char>(*n);
+    }
+    *out = bytes;
     return true;
   }
 

@@ -13,10 +13,42 @@ std::string Screen(const std::string& bytes) {
   return TomlString(ScreenText(bytes));
 }
 
-std::string System(const std::string& bytes) { return TomlString(bytes); }
+// The stored bytes as a list of numbers, with a comment that says why.
+std::string ByteList(const std::string& bytes, const char* why) {
+  std::string out = "[";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out += (i == 0 ? "" : ", ") +
+           std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  return out + "]  # " + why;
+}
+
+// What the sign-on prompt takes: codes 32 to 90.
+bool Typeable(const std::string& bytes) {
+  for (char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code > 90) return false;
+  }
+  return true;
+}
+
+// Choice: a system text that is not UTF-8 (a path or command in the PC's
+// character set, from an old installation) is written as the list of its
+// byte values, so that a build gives the very bytes back.
+std::string System(const std::string& bytes) {
+  if (IsUtf8(bytes)) return TomlString(bytes);
+  return ByteList(bytes, "not UTF-8: the bytes as stored");
+}
+
+// A name or password the prompt cannot take is written as its stored bytes,
+// which build keeps as they are.
+std::string Typed(const std::string& bytes) {
+  if (Typeable(bytes)) return Screen(bytes);
+  return ByteList(bytes, "cannot be typed at the prompt: the bytes as stored");
+}
 
 std::string Password(const std::string& bytes, bool show) {
-  if (bytes.empty() || show) return Screen(bytes);
+  if (bytes.empty() || show) return Typed(bytes);
   return TomlString(kHiddenPassword);
 }
 
@@ -131,7 +163,7 @@ std::string WriteConfig(const Config& config, bool show_passwords,
 
   for (const User& u : config.users) {
     out += "\n[[user]]\n";
-    Key(out, "name", Screen(u.name));
+    Key(out, "name", Typed(u.name));
     Key(out, "password", Password(u.password, show_passwords));
     Key(out, "access_number", std::to_string(u.access_number));
   }

@@ -46,14 +46,18 @@ void CheckWidth(Checker& ck, int line, const std::string& field,
 }
 
 // A password or name that the prompt must be able to take.
+// Choice: one given as the list of its stored bytes (as dump writes what the
+// prompt cannot take, from an installation made elsewhere) is kept as it is,
+// so that such an installation is built again byte for byte.
 void CheckTypeable(Checker& ck, int line, const std::string& field,
-                   const std::string& value, bool is_password) {
+                   const std::string& value, bool is_password,
+                   bool as_stored) {
   if (value.size() > static_cast<size_t>(shared::kPromptWidth)) {
     ck.Add(line, field,
            "is longer than the " + std::to_string(shared::kPromptWidth) +
                " characters the prompt takes (" + std::to_string(value.size()) +
                ")");
-  } else if (!shared::PromptCanType(value)) {
+  } else if (!as_stored && !shared::PromptCanType(value)) {
     ck.Add(line, field,
            Quote(value) +
                " cannot be typed at the prompt, which takes only capitals, "
@@ -64,6 +68,17 @@ void CheckTypeable(Checker& ck, int line, const std::string& field,
            "is the placeholder that dump writes for a hidden password; "
            "write the password itself (dump --show-passwords shows it)");
   }
+}
+
+bool AsStored(const Lines& lines, const std::string& field) {
+  return lines.as_stored.count(field) != 0;
+}
+
+// The screen-blank delay in its documented form "MM:SS" (seconds 00-59).
+bool IsBlankDelay(const std::string& text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return text.size() == 5 && digit(text[0]) && digit(text[1]) &&
+         text[2] == ':' && text[3] >= '0' && text[3] <= '5' && digit(text[4]);
 }
 
 void CheckAccess(Checker& ck, int line, const std::string& field,
@@ -159,9 +174,18 @@ void CheckSettingsFields(Checker& ck, const Config& c) {
            "ends in a blank, which the settings file cannot keep");
   }
   CheckTypeable(ck, line("setup_password"), field("setup_password"),
-                s.setup_password, true);
+                s.setup_password, true,
+                AsStored(c.settings_lines, "setup_password"));
   CheckTypeable(ck, line("dos_password"), field("dos_password"), s.dos_password,
-                true);
+                true, AsStored(c.settings_lines, "dos_password"));
+  // A delay too long for its field is refused for that already.
+  if (s.screen_blank_delay.size() <= 5 && !IsBlankDelay(s.screen_blank_delay)) {
+    ck.Add(line("screen_blank_delay"), field("screen_blank_delay"),
+           Quote(s.screen_blank_delay) +
+               " is not a delay of the form MM:SS (two digits of minutes, "
+               "\":\", two digits of seconds from 00 to 59, such as "
+               "\"01:30\"; \"00:00\" never blanks)");
+  }
 }
 
 std::string MainWhat(size_t i, const MainEntry& e) {
@@ -192,7 +216,7 @@ void CheckMainMenu(Checker& ck, const Config& c) {
                  " is outside 0 to 255");
     }
     CheckTypeable(ck, LineOf(e.lines, "password"), what + ", password",
-                  e.password, true);
+                  e.password, true, AsStored(e.lines, "password"));
     CheckAccess(ck, LineOf(e.lines, "access"), what + ", access", e.access);
     // The key stream runs through the sub-menu byte and the password of
     // every record before this one.
@@ -229,7 +253,7 @@ void CheckSubMenus(Checker& ck, const Config& c) {
       const std::string what = SubWhat(number, i, e);
       CheckTitle(ck, LineOf(e.lines, "title"), what + ", title", e.title);
       CheckTypeable(ck, LineOf(e.lines, "password"), what + ", password",
-                    e.password, true);
+                    e.password, true, AsStored(e.lines, "password"));
       CheckAccess(ck, LineOf(e.lines, "access"), what + ", access", e.access);
       if (!e.drive.empty() &&
           !(e.drive.size() == 1 && ((e.drive[0] >= 'A' && e.drive[0] <= 'Z') ||
@@ -263,10 +287,10 @@ void CheckUsers(Checker& ck, const Config& c) {
              "file");
     } else {
       CheckTypeable(ck, LineOf(u.lines, "name"), what + ", name", u.name,
-                    false);
+                    false, AsStored(u.lines, "name"));
     }
     CheckTypeable(ck, LineOf(u.lines, "password"), what + ", password",
-                  u.password, true);
+                  u.password, true, AsStored(u.lines, "password"));
     if (u.access_number < 0 || u.access_number > shared::kMaxUserAccessNumber) {
       ck.Add(LineOf(u.lines, "access_number"), what + ", access_number",
              std::to_string(u.access_number) + " is outside 0 to 255");

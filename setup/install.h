@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace setup {
 struct Lines {
   int item = 0;
   std::map<std::string, int> fields;
+  // Text fields given as the list of their stored bytes.
+  std::set<std::string> as_stored;
 };
 
 // The line of a field, or of its item when the field was not written.

@@ -16,12 +16,20 @@
 namespace setup {
 namespace {
 
-// The file's bytes; false when it does not exist.
-bool ReadIfPresent(const std::string& path, std::string* bytes) {
+// Sub-menu numbers run from 0 to 255, each a block of records.
+constexpr size_t kSubFileLimit = size_t{256} * shared::kSubBlockSize *
+                                 shared::kSubRecordSize;
+constexpr size_t kMainFileLimit =
+    static_cast<size_t>(shared::kLastMenuRecord) * shared::kMainRecordSize;
+constexpr size_t kBatchFileLimit = size_t{1} << 20;
+
+// The file's bytes, at most limit of them; false when it cannot be opened
+// as a regular file.
+bool ReadIfPresent(const std::string& path, size_t limit, std::string* bytes) {
   std::string why;
   auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
   if (!file) return false;
-  return file->ReadAll(bytes);
+  return file->ReadAll(bytes, limit);
 }
 
 std::vector<int> AccessList(const shared::AccessMask& mask) {
@@ -44,7 +52,7 @@ bool ReadSettingsFile(const std::string& dir, Config* config,
                       std::string* error) {
   const std::string path = platform::LinuxPath(dir + "/TALVEN.SET");
   std::string bytes;
-  if (!ReadIfPresent(path, &bytes)) {
+  if (!ReadIfPresent(path, shared::kSettingsSize, &bytes)) {
     *error = "cannot open " + path + ": there is no installation in " + dir;
     return false;
   }
@@ -72,7 +80,10 @@ bool ReadSettingsFile(const std::string& dir, Config* config,
 void ReadMainMenu(const std::string& dir, Config* config,
                   std::vector<std::string>* notes) {
   std::string bytes;
-  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.MAN"), &bytes)) return;
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.MAN"), kMainFileLimit,
+                     &bytes)) {
+    return;
+  }
   const size_t size = static_cast<size_t>(shared::kMainRecordSize);
   shared::KeyStream ks;
   size_t i = 0;
@@ -97,7 +108,10 @@ void ReadMainMenu(const std::string& dir, Config* config,
 void ReadSubMenus(const std::string& dir, Config* config,
                   std::vector<std::string>* notes) {
   std::string bytes;
-  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.SUB"), &bytes)) return;
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.SUB"), kSubFileLimit,
+                     &bytes)) {
+    return;
+  }
   const size_t size = static_cast<size_t>(shared::kSubRecordSize);
   const size_t block = static_cast<size_t>(shared::kSubBlockSize);
   const size_t records = bytes.size() / size;
@@ -131,7 +145,8 @@ void ReadSubMenus(const std::string& dir, Config* config,
 void ReadUsers(const std::string& dir, Config* config,
                std::vector<std::string>* notes) {
   std::string bytes;
-  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.USR"), &bytes)) {
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.USR"),
+                     shared::kUserFileLimit, &bytes)) {
     notes->push_back("TALVEN.USR is missing; the menu shell needs it to "
                      "sign anyone on");
     return;
@@ -149,7 +164,11 @@ void ReadUsers(const std::string& dir, Config* config,
 void ReadLogo(const std::string& dir, Config* config,
               std::vector<std::string>* notes) {
   std::string bytes;
-  if (!ReadIfPresent(platform::LinuxPath(dir + "/LOGO.TXT"), &bytes)) return;
+  // One byte more than the shell reads tells a longer file apart.
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/LOGO.TXT"),
+                     shared::kLogoFileLimit + 1, &bytes)) {
+    return;
+  }
   config->has_logo = true;
   const size_t size = static_cast<size_t>(shared::kLogoBlockSize);
   bool as_written = bytes.size() % size == 0;
@@ -191,7 +210,13 @@ void ReadBatchFiles(const std::string& dir, Config* config,
   for (const std::string& name : names) {
     BatchFile b;
     b.name = name;
-    if (!ReadIfPresent(dir + "/" + name, &b.text)) continue;
+    if (!ReadIfPresent(dir + "/" + name, kBatchFileLimit + 1, &b.text)) continue;
+    if (b.text.size() > kBatchFileLimit) {
+      notes->push_back(name + " is larger than " +
+                       std::to_string(kBatchFileLimit) +
+                       " bytes and is left out");
+      continue;
+    }
     if (!IsUtf8(b.text)) {
       notes->push_back(name + " is not UTF-8 text and is left out");
       continue;
@@ -206,7 +231,10 @@ void ReadSystemLog(const std::string& dir, Config* config,
                    std::vector<std::string>* notes) {
   std::string bytes, why;
   const std::string name = shared::kSystemLogFileName;
-  if (!ReadIfPresent(platform::LinuxPath(dir + "/" + name), &bytes)) return;
+  if (!ReadIfPresent(platform::LinuxPath(dir + "/" + name),
+                     shared::kSystemLogFileLimit, &bytes)) {
+    return;
+  }
   if (!shared::DecodeSystemLogSetting(bytes, &config->system_log, &why)) {
     notes->push_back(why +
                      "; the shell takes the default (on, facility "

@@ -51,7 +51,10 @@ bool DecodeUtf8(const std::string& text, std::vector<char32_t>* out) {
   return true;
 }
 
-bool IsControl(char32_t cp) { return cp < 0x20 || cp == 0x7F; }
+// C0, DEL and the C1 controls: never written raw into the file.
+bool IsControl(char32_t cp) {
+  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+}
 
 std::string Escape(char32_t cp) {
   switch (cp) {
@@ -82,7 +85,7 @@ bool ScreenBytes(const std::string& utf8, std::string* bytes,
   }
   std::string out;
   for (char32_t cp : cps) {
-    if (IsControl(cp)) {
+    if (cp < 0x20 || cp == 0x7F) {
       out += static_cast<char>(cp);
     } else if (cp == kNoBreakSpace) {
       out += static_cast<char>(0xFF);

@@ -21,6 +21,13 @@ inline constexpr int kSubBlockSize = 26;
 inline constexpr int kAccessMaskSize = 15;
 inline constexpr int kLogoBlocks = 15;
 inline constexpr int kLogoBlockSize = 74;
+inline constexpr size_t kLogoFileLimit =
+    static_cast<size_t>(kLogoBlocks) * kLogoBlockSize;
+// Record numbers of the menu files are 16-bit: no record lies beyond this.
+inline constexpr int kLastMenuRecord = 32767;
+// Choice: the user file has no size of its own; what lies beyond this many
+// bytes (tens of thousands of users) is not read.
+inline constexpr size_t kUserFileLimit = size_t{1} << 20;
 
 using AccessMask = std::array<uint8_t, kAccessMaskSize>;
 

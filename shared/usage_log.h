@@ -20,6 +20,10 @@ inline constexpr int kLogDateOffset = 52, kLogDateWidth = 8;
 inline constexpr int kLogStartOffset = 60, kLogStartWidth = 8;
 inline constexpr int kLogStopOffset = 68, kLogStopWidth = 8;
 inline constexpr int16_t kLastLogRecord = 32767;
+// The most bytes a log can hold: records beyond the last number are never
+// read.
+inline constexpr size_t kLogFileLimit =
+    static_cast<size_t>(kLastLogRecord) * kLogRecordSize;
 
 struct LogRecord {
   std::string user_name;    // 20

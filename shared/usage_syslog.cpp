@@ -149,7 +149,7 @@ SystemLogSetting ReadSystemLogSetting(const Settings& s) {
   std::string why, bytes;
   auto file = platform::File::Open(platform::LinuxPath(dos_path),
                                    platform::File::Mode::kRead, &why);
-  if (!file || !file->ReadAll(&bytes)) return setting;
+  if (!file || !file->ReadAll(&bytes, kSystemLogFileLimit)) return setting;
   SystemLogSetting read;
   if (DecodeSystemLogSetting(bytes, &read, &why)) setting = read;
   return setting;

@@ -14,6 +14,8 @@
 namespace shared {
 
 inline constexpr char kSystemLogFileName[] = "TALVEN.SYS";
+// TALVEN.SYS is two short lines; nothing past this is read.
+inline constexpr size_t kSystemLogFileLimit = 4096;
 
 // Whether records go to the system log, and with which facility.
 struct SystemLogSetting {

@@ -20,7 +20,7 @@ std::optional<shared::UserRecord> LookUpUser(ShellState& st,
       platform::File::Open(path, platform::File::Mode::kRead, &error);
   std::string bytes;
   if (!file) platform::Fatal("cannot read the user file " + path + ": " + error);
-  if (!file->ReadAll(&bytes)) {
+  if (!file->ReadAll(&bytes, shared::kUserFileLimit)) {
     platform::Fatal("cannot read the user file " + path);
   }
   file->Close();

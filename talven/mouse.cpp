@@ -164,14 +164,17 @@ void WaitButtonsReleased(ShellState& st, bool clock) {
   }
 }
 
-// Choice: the first PollInput only empties the press counts, so that clicks
-// made in the menus before the wait (which only look at the buttons) do not
-// end it at once; a key it finds does end it.
+// Choice: the first look, which does not wait, only empties the press
+// counts, so that clicks made in the menus before the wait (which only look
+// at the buttons) do not end it at once, while a press made once the wait
+// has begun does; a key it finds ends the wait.
 shared::PollResult WaitKeyOrPress(ShellState& st, bool clock) {
-  shared::PollResult input =
-      shared::PollInput(st.screen, st.function_keys, st.settings.mouse);
-  input.left_presses = 0;
-  input.right_presses = 0;
+  shared::PollResult input;
+  input.key = shared::ReadKey(st.screen, st.function_keys, 0);
+  if (st.settings.mouse != 0) {
+    platform::MouseTakePresses(0);
+    platform::MouseTakePresses(1);
+  }
   while (input.key.Empty() && input.left_presses == 0 &&
          input.right_presses == 0) {
     if (clock) UpdateClock(st);

@@ -49,7 +49,7 @@ RecordFile OpenMenuFile(const std::string& path, int record_size) {
 
 // Choice: a short record at the end of the file counts as past the end.
 bool ReadRecord(RecordFile& f, int index, std::string* out) {
-  if (!f.file) return false;
+  if (!f.file || index < 0 || index >= shared::kLastMenuRecord) return false;
   const int buffered = static_cast<int>(f.buffer.size()) / f.size;
   if (f.first < 0 || index < f.first || index >= f.first + buffered) {
     const size_t want = static_cast<size_t>(kEntrySlots) * f.size;

@@ -129,7 +129,7 @@ ShellStep ShowLogo(ShellState& st) {
     std::string error;
     std::optional<platform::File> file =
         platform::File::Open(path, platform::File::Mode::kRead, &error);
-    if (file && file->ReadAll(&bytes)) {
+    if (file && file->ReadAll(&bytes, shared::kLogoFileLimit)) {
       for (int i = 0; i < shared::kLogoBlocks; ++i) {
         const size_t start = static_cast<size_t>(i) * shared::kLogoBlockSize;
         if (start >= bytes.size()) break;

@@ -59,6 +59,24 @@ e2e_wait "A) Office"
 e2e_keys F1
 e2e_wait "USER NAME:"
 
+# Keys and clicks under the notice are dropped: a name typed and entered,
+# a password and [RETURN] never reach the hidden sign-on.
+e2e_tmux resize-window -t e2e -x 80 -y 24
+e2e_wait "Please enlarge the window to 80x25 (now 80x24)"
+e2e_text "alice"
+e2e_keys Enter
+e2e_text "SECRET"
+e2e_keys Enter
+e2e_mouse press 0 10 10
+e2e_mouse release 0 10 10
+sleep 0.5
+e2e_tmux resize-window -t e2e -x 80 -y 25
+e2e_wait_gone "Please enlarge"
+e2e_wait "USER NAME:"
+if ! e2e_row 6 | grep -q "USER NAME: █"; then
+  e2e_fail "keys typed under the size notice acted: $(e2e_row 6)"
+fi
+
 # The blanked screen (an installation that blanks after three seconds; keys do not put that
 # off): still
 # blank after the resize; a key brings the sign-on screen back.

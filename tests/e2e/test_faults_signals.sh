@@ -83,6 +83,24 @@ fi
 e2e_keys F1
 e2e_wait "USER NAME:"
 
+# ---- a command that keeps the terminal's foreground group ------------------
+# It puts itself in a process group of its own, makes that the foreground
+# and ends: the shell takes the terminal back and goes on.
+install_with fg 'python3 steal.py'
+cat >"$dir/work/steal.py" <<'PY'
+import os, signal
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+os.setpgid(0, 0)
+os.tcsetpgrp(0, os.getpgrp())
+PY
+e2e_start fg "$dir" "$TALVEN_BIN/talven"
+run_first_entry
+e2e_wait "USERNAME: ALICE"
+e2e_wait "A) Office"
+e2e_keys F1
+e2e_wait "USER NAME:"
+if e2e_screen | grep -qF "[exited"; then e2e_fail "the shell ended after a command kept the terminal"; fi
+
 # ---- SIGTERM and SIGHUP at a menu and while a command runs ------------------
 for sig in TERM:143 HUP:129; do
   name=${sig%%:*}

@@ -60,4 +60,10 @@ got=$("$probe" run "$work" 'kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; ech
 e2e_expect_eq "interrupt ends the command only" "$got" "started"
 
 e2e_expect_eq "equipment memory" "$("$probe" equipment | cut -d' ' -f1-2)" "memory 640"
+# Serial ports are counted by the UART behind them, the same for any user.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  e2e_expect_eq "equipment the same for an unprivileged user" \
+    "$(setpriv --reuid=65534 --regid=65534 --clear-groups "$probe" equipment)" \
+    "$("$probe" equipment)"
+fi
 e2e_finish

@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(linux_path.empty() == dos.empty());
   FUZZ_CHECK(linux_path.find('\\') == std::string::npos);
   FUZZ_CHECK(linux_path.find("//") == std::string::npos);
-  const bool absolute = (dos.size() >= 2 && dos[1] == ':') ||
-                        (!dos.empty() && (dos[0] == '\\' || dos[0] == '/'));
+  // "X:NAME" is relative (the current directory of drive X); a separator
+  // after the drive, or first, makes the path absolute.
+  const std::string rest = dos.size() >= 2 && dos[1] == ':' ? dos.substr(2) : dos;
+  const bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   FUZZ_CHECK(absolute == (!linux_path.empty() && linux_path[0] == '/'));
   // A name with a NUL byte cannot reach the file system unchanged, and a
   // result with ":" second would read as a drive; the rest map to themselves.

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    platform::File::Mode::kRead, &why);
   FUZZ_CHECK(file.has_value());
   std::string read;
-  FUZZ_CHECK(file->ReadAll(&read));
-  FUZZ_CHECK(read == bytes);
+  FUZZ_CHECK(file->ReadAll(&read, shared::kLogoFileLimit));
+  FUZZ_CHECK(read == bytes.substr(0, shared::kLogoFileLimit));
   size_t shown = 0;
   for (int i = 0; i < shared::kLogoBlocks; ++i) {
     const size_t start = static_cast<size_t>(i) * shared::kLogoBlockSize;

@@ -34,13 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   fuzz_support::WriteWholeFile(fuzz_support::ScratchFile(ruvak::kPrinterInfoName),
                                bytes);
+  // The reader takes the first bytes only, as many as the line can need.
+  ruvak::PrinterInfo head;
+  const bool head_ok =
+      ruvak::DecodePrinterInfo(bytes.substr(0, ruvak::kPrinterInfoLimit), &head);
   ruvak::PrinterInfo read;
   std::string error;
   const bool read_ok = ruvak::ReadPrinterInfo(settings, &read, &error);
-  FUZZ_CHECK(read_ok == ok);
+  FUZZ_CHECK(read_ok == head_ok);
   if (read_ok) {
-    FUZZ_CHECK(read.port == info.port);
-    FUZZ_CHECK(read.lines_per_page == info.lines_per_page);
+    FUZZ_CHECK(read.port == head.port);
+    FUZZ_CHECK(read.lines_per_page == head.lines_per_page);
   } else {
     FUZZ_CHECK(!error.empty());
     FUZZ_CHECK(read.port == ruvak::PrinterInfo{}.port);

@@ -101,9 +101,11 @@ TEST(RuvakMenu, BarKeys) {
 
 TEST(RuvakMenu, RefusedKeysSoundAndChangeNothing) {
   RuvakFixture f;
-  PushKeys({Ch('d'), Ch('D'), Ch('1'), Ext(kF1), Ext(kDelete), Ext(kF5), Ch(5)});
+  // The last is a typed character without a PC code.
+  PushKeys({Ch('d'), Ch('D'), Ch('1'), Ext(kF1), Ext(kDelete), Ext(kF5), Ch(5),
+            Ext(platform::scan::kNoPcCode)});
   f.Run(ReportStep::ShowReportMenu);
-  EXPECT_EQ(f.ErrorTones(), 7);
+  EXPECT_EQ(f.ErrorTones(), 8);
   EXPECT_EQ(BarRow(f), 12);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");
 }

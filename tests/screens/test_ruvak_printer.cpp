@@ -2,6 +2,10 @@
 // field and its limits, the save question and the TALVEN.PIF line they
 // leave, the clicks and tones of its keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
 
 #include "tests/screens/ruvak_fixture.h"
 
@@ -151,6 +155,30 @@ TEST(RuvakPrinter, DamagedFileShowsAMessageAndTheDefaults) {
   EXPECT_EQ(f.Text(13, 45, 6), " COM1 ");
   EXPECT_EQ(f.Text(15, 45, 3), " 66");
   EXPECT_EQ(Pif(f), "garbage\r\n");  // kept until the user saves
+}
+
+// A file that is there but cannot be read is reported and left as it is;
+// the defaults are shown.
+TEST(RuvakPrinter, UnreadableFileIsReportedAndNeverReplaced) {
+  for (const char* kind : {"directory", "fifo"}) {
+    RuvakFixture f;
+    platform::script::SetEquipment({640, 1, 0, 0});
+    const std::string pif = f.dir.File("TALVEN.PIF");
+    if (std::string(kind) == "directory") {
+      std::filesystem::create_directory(pif);
+    } else {
+      ASSERT_EQ(mkfifo(pif.c_str(), 0600), 0);
+    }
+    f.Run(ReportStep::ConfigurePrinter);
+    EXPECT_NE(f.Row(19).find("TALVEN.PIF cannot be read"), std::string::npos)
+        << kind << ": " << f.Row(19);
+    EXPECT_EQ(f.Text(13, 45, 6), " LPT1 ") << kind;
+    const auto type = std::filesystem::symlink_status(pif).type();
+    EXPECT_EQ(type, std::string(kind) == "directory"
+                        ? std::filesystem::file_type::directory
+                        : std::filesystem::file_type::fifo)
+        << kind;
+  }
 }
 
 TEST(RuvakPrinter, UnwritableFileIsReported) {

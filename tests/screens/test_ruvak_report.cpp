@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ruvak/report_form.h"
 #include "shared/trim.h"
@@ -397,6 +398,9 @@ TEST(RuvakReport, OutputFailures) {
   };
   const Case cases[] = {
       {ruvak::kOutputDisk, "NODIR\\OUT.TXT", "", "Cannot create NODIR\\OUT.TXT"},
+      // A long name gives way to the reason.
+      {ruvak::kOutputDisk, "NODIR\\" + std::string(50, 'L') + ".TXT", "",
+       "LLL.TXT: No such file or directory"},
       {ruvak::kOutputPrinter, "", "(none), 66 \r\n", "No printer port is configured"},
   };
   for (const Case& c : cases) {
@@ -453,6 +457,24 @@ TEST(RuvakReport, OutputNameOfAnInstallationFileIsRefused) {
         << name << ": " << f.Row(22);
     EXPECT_EQ(ReadFile(f.dir.File("TALVEN.USR")), "users");
     EXPECT_EQ(ReadFile(other.File("talven-setup")), "program");
+  }
+}
+
+// "C:NAME" is NAME in the current directory; blanks after a name are not
+// part of it.
+TEST(RuvakReport, OutputNamesAsDosReadsThem) {
+  const struct {
+    std::string typed;
+    std::string written;
+  } cases[] = {{"C:R1.TXT", "R1.TXT"}, {"OUT2.TXT   ", "OUT2.TXT"}};
+  for (const auto& c : cases) {
+    FileReport r(Many(3), [&](ruvak::ReportRequest& q) { q.output_file = c.typed; });
+    EXPECT_TRUE(std::filesystem::is_regular_file(r.f.dir.File(c.written)))
+        << c.typed;
+    EXPECT_FALSE(std::filesystem::exists("/" + c.written)) << c.typed;
+    for (const auto& entry : std::filesystem::directory_iterator(r.f.dir.path())) {
+      EXPECT_NE(entry.path().string().back(), ' ') << entry.path();
+    }
   }
 }
 

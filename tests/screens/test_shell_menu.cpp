@@ -73,6 +73,8 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
       {5, {{'C', 0}}, 2, 0},             {5, {{'E', 0}}, 4, 0},
       {5, {{'F', 0}}, 0, 1},             {5, {{'f', 0}, pgdn, {27, 0}}, 0, 3},
       {26, {{'Z', 0}, right}, 0, 0},     {26, {{'z', 0}, up}, 24, 0},
+      // A typed character without a PC code.
+      {5, {{0, platform::scan::kNoPcCode}}, 0, 1},
   };
   for (const Case& c : cases) {
     script::Reset();

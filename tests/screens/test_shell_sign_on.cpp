@@ -147,16 +147,18 @@ TEST_F(ShellSignOn, UnknownNameIsRefused) {
   EXPECT_EQ(Text(run.st->screen, 6, 3, 12), "USER NAME: " + Repeat(1, 219));
 }
 
-// Keys the input refuses: [ESC], braces, a function key, a 21st character.
+// Keys the input refuses: [ESC], braces, a function key, a character
+// without a PC code, a 21st character.
 TEST_F(ShellSignOn, NameInputRefusesKeys) {
   shell_test::Write(dir, inst);
   Code(27);
   Code('{');
   Code(talven::kCodeF1);
+  script::PushExtended(platform::scan::kNoPcCode);
   shell_test::Type(std::string(21, 'X'));
   shell_test::Run run = shell_test::RunShell();
   EXPECT_EQ(Text(run.st->screen, 6, 14, 21), std::string(20, 'X') + Repeat(1, 219));
-  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 4);
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 5);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 20);
 }
 

@@ -54,9 +54,11 @@ TEST(DosPathTest, DrivesNameTheRoot) {
   struct Case {
     const char* dos;
     const char* linux_path;
-  } cases[] = {{"\\.", "/."},       {"C:\\.", "/."},  {"c:", "/"},
-               {"Z:\\", "/"},       {"\\", "/"},      {" :\\.", "/."},
-               {"C:\\TMP", "/tmp"}, {"D:TMP", "/tmp"}};
+  } cases[] = {{"\\.", "/."},       {"C:\\.", "/."},  {"Z:\\", "/"},
+               {"\\", "/"},         {" :\\.", "/."}, {"C:\\TMP", "/tmp"},
+               // A drive without a separator names its current directory.
+               {"c:", "."},         {"C:R1.TXT", "R1.TXT"},
+               {"D:SUB\\R1.TXT", "SUB/R1.TXT"}};
   for (const Case& c : cases) {
     EXPECT_EQ(platform::LinuxPath(c.dos), c.linux_path) << c.dos;
   }
@@ -83,8 +85,10 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   EXPECT_EQ(std::string(buf, 4), std::string("\0\0XY", 4));
   EXPECT_EQ(f->ReadAt(100, buf, sizeof buf), 0);
   std::string all;
-  ASSERT_TRUE(f->ReadAll(&all));
+  ASSERT_TRUE(f->ReadAll(&all, 100));
   EXPECT_EQ(all, std::string("abcdef\0\0\0\0XY", 12));
+  ASSERT_TRUE(f->ReadAll(&all, 5));
+  EXPECT_EQ(all, "abcde");
 
   platform::File moved = std::move(*f);
   EXPECT_FALSE(f->IsOpen());
@@ -97,6 +101,31 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   ASSERT_TRUE(ro);
   EXPECT_FALSE(ro->WriteAt(0, "x", 1, &error));
   EXPECT_EQ(error, "Bad file descriptor");
+}
+
+// Reading opens regular files only, and never waits: a FIFO nobody writes,
+// a device or a directory in a file's place is refused with the reason.
+TEST(DosPathTest, ReadingRefusesWhatIsNotARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("dir"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.File("fifo"), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.File("dir"), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    for (auto mode : {platform::File::Mode::kRead,
+                      platform::File::Mode::kReadWrite}) {
+      std::string error;
+      EXPECT_FALSE(platform::File::Open(c.path, mode, &error)) << c.path;
+      EXPECT_EQ(error, c.reason) << c.path;
+    }
+  }
 }
 
 TEST(DosPathTest, FileTestsRenamesAndTemporaryNames) {

@@ -66,11 +66,12 @@ const KeyCase kCases[] = {
     {"sharp s to 225", false, 0x00DF, {225, 0}},
     {"box corner to 201", false, 0x2554, {201, 0}},
     {"full block to 219", false, 0x2588, {219, 0}},
-    {"no-break space has no key", false, 0x00A0, {0, 0}},
+    // Characters without a PC code arrive as a key no loop takes.
+    {"no-break space has no PC code", false, 0x00A0, {0, 255}},
+    {"euro sign has no PC code", false, 0x20AC, {0, 255}},
+    {"CJK has no PC code", false, 0x4E2D, {0, 255}},
+    {"emoji has no PC code", false, 0x1F600, {0, 255}},
     {"C1 control dropped", false, 0x0085, {0, 0}},
-    {"euro sign dropped", false, 0x20AC, {0, 0}},
-    {"CJK dropped", false, 0x4E2D, {0, 0}},
-    {"emoji dropped", false, 0x1F600, {0, 0}},
 };
 
 TEST(PcKeys, TerminalKeysBecomePcKeys) {

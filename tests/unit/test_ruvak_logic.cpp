@@ -5,6 +5,7 @@
 
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
+#include "ruvak/report.h"
 #include "ruvak/report_form.h"
 #include "ruvak/report_run.h"
 
@@ -27,6 +28,29 @@ std::string Order(const std::vector<std::string>& keys,
   std::string out;
   for (size_t i = 1; i < index.size(); ++i) out += keys[index[i]];
   return out;
+}
+
+TEST(RuvakMessage, LongMessagesKeepTheirReason) {
+  const std::string path = "C:\\SRV\\" + std::string(60, 'X') + "\\TALVEN.LOG";
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"short: fits", "short: fits"},
+      {std::string(78, 'a'), std::string(78, 'a')},
+      // Without a reason the middle goes.
+      {std::string(90, 'a'), std::string(37, 'a') + "..." + std::string(38, 'a')},
+      {"cannot open " + path + ": Permission denied",
+       "cannot open C:\\SRV\\" + std::string(9, 'X') + "..." +
+           std::string(17, 'X') + "\\TALVEN.LOG: Permission denied"},
+      // A reason that would leave no room for what it is about is cut.
+      {"x: " + std::string(80, 'r'), "x: " + std::string(75, 'r')},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = FitMessage(c.text, 78);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_LE(shown.size(), 78u);
+  }
 }
 
 TEST(RuvakSort, GapSequences) {

@@ -97,7 +97,7 @@ dos_exit_command = "echo bye; logger 'talven exit'"
 sign_on_security = 0
 logging = 0
 mouse = 0
-screen_blank_delay = "1:3 x"
+screen_blank_delay = "99:59"
 password_attempts = -99
 auto_run = 1
 letter_select = 9
@@ -244,6 +244,12 @@ OTHER
        "does not fit in 4 digits"},
       {"SETTINGS", "screen_blank_delay = \"005:00\"  # <-", "screen_blank_delay",
        "room for 5"},
+      {"SETTINGS", "screen_blank_delay = \"5:00\"  # <-", "screen_blank_delay",
+       "not a delay of the form MM:SS"},
+      {"SETTINGS", "screen_blank_delay = \"05:75\"  # <-", "screen_blank_delay",
+       "not a delay of the form MM:SS"},
+      {"SETTINGS", "screen_blank_delay = \"05.30\"  # <-", "screen_blank_delay",
+       "not a delay of the form MM:SS"},
       {"SETTINGS", "reserved = \"12345678\"  # <-", "reserved", "room for 7"},
       {"SETTINGS", "system_title = \"" + std::string(51, 't') + "\"  # <-",
        "system_title", "room for 50"},
@@ -432,7 +438,8 @@ TEST(SetupConfigTest, SystemDirectoryComesFromTheBuildDirectoryWhenLeftOut) {
   platform::script::Reset();
   TempDir tmp;
   WriteFile(tmp.File("c.toml"), "[settings]\nsystem_title = \"X\"\n");
-  const SetupRun run = RunSetup({"build", tmp.File("c.toml"), "./sys/"});
+  const SetupRun run =
+      RunSetup({"build", tmp.File("c.toml"), "./sys/", "--allow-unusable"});
   ASSERT_EQ(run.status, 0) << run.err;
   setup::Config config;
   std::vector<std::string> notes;
@@ -443,7 +450,8 @@ TEST(SetupConfigTest, SystemDirectoryComesFromTheBuildDirectoryWhenLeftOut) {
   // A directory named in the settings that is not the one built gets a
   // warning.
   WriteFile(tmp.File("d.toml"), "[settings]\nsystem_directory = \"elsewhere\"\n");
-  const SetupRun other = RunSetup({"build", tmp.File("d.toml"), tmp.File("sys")});
+  const SetupRun other = RunSetup(
+      {"build", "--allow-unusable", tmp.File("d.toml"), tmp.File("sys")});
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(other.err.find("the programs will look for them in /elsewhere"),
             std::string::npos) << other.err;
@@ -541,3 +549,194 @@ TEST(SetupConfigTest, UsageLogAsCsv) {
 }
 
 }  // namespace
+
+namespace round_trip {
+
+using Setter = void (*)(setup::Config&, const std::string&);
+
+struct TextField {
+  const char* name;
+  Setter set;
+};
+
+// Every text field of every file, set to the value given; names and
+// passwords as stored bytes, as they come from an installation's files.
+const TextField kTextFields[] = {
+    {"system_title", [](setup::Config& c, const std::string& v) { c.settings.system_title = v; }},
+    {"system_directory", [](setup::Config& c, const std::string& v) { c.settings.system_directory = "srv/" + v; }},
+    {"setup_password", [](setup::Config& c, const std::string& v) { c.settings.setup_password = v; c.settings_lines.as_stored.insert("setup_password"); }},
+    {"dos_password", [](setup::Config& c, const std::string& v) { c.settings.dos_password = v; c.settings_lines.as_stored.insert("dos_password"); }},
+    {"dos_exit_command", [](setup::Config& c, const std::string& v) { c.settings.dos_exit_command = v; }},
+    {"reserved", [](setup::Config& c, const std::string& v) { c.settings.reserved = v; }},
+    {"main title", [](setup::Config& c, const std::string& v) { c.main_menu[0].title = v; }},
+    {"main password", [](setup::Config& c, const std::string& v) { c.main_menu[1].password = v; c.main_menu[1].lines.as_stored.insert("password"); }},
+    {"sub title", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].title = v; }},
+    {"sub password", [](setup::Config& c, const std::string& v) { auto& e = c.sub_menus.begin()->second[1]; e.password = v; e.lines.as_stored.insert("password"); }},
+    {"sub directory", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].directory = v; }},
+    {"sub command", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].command = v; }},
+    {"user name", [](setup::Config& c, const std::string& v) { c.users[0].name = v; c.users[0].lines.as_stored.insert("name"); }},
+    {"user password", [](setup::Config& c, const std::string& v) { c.users[1].password = v; c.users[1].lines.as_stored.insert("password"); }},
+    {"logo line", [](setup::Config& c, const std::string& v) { c.logo[0] = v; }},
+};
+
+// The installation's files of config, or the first problem.
+std::string Encode(const setup::Config& config, std::vector<setup::OutputFile>* files) {
+  std::vector<setup::Problem> problems;
+  if (setup::EncodeInstallation(config, files, &problems)) return "";
+  return setup::ProblemText(problems.front());
+}
+
+// The first raw control character of a dump (C0 but the line end, DEL, C1).
+std::string RawControl(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool c1 = b == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if ((b < 0x20 && b != '\n') || b == 0x7F || c1) {
+      return "byte " + std::to_string(b) + " at " + std::to_string(i);
+    }
+  }
+  return "";
+}
+
+// The files of config written, read back, dumped, parsed and encoded again:
+// empty when every file has the same bytes, else what differs.
+std::string RoundTrip(const std::vector<setup::OutputFile>& files) {
+  TempDir dir;
+  for (const setup::OutputFile& f : files) WriteFile(dir.File(f.name), f.bytes);
+  setup::Config back;
+  std::vector<std::string> notes;
+  std::string error;
+  if (!setup::ReadInstallation(dir.path(), &back, &notes, &error)) return error;
+  const std::string dump = setup::WriteConfig(back, true, {});
+  if (const std::string raw = RawControl(dump); !raw.empty()) {
+    return "raw control character in the dump: " + raw;
+  }
+  setup::Config again;
+  std::vector<setup::Problem> problems, warnings;
+  if (!setup::ParseConfig(dump, "dump.toml", &again, &problems, &warnings)) {
+    return "the dump does not build: " + setup::ProblemText(problems.front());
+  }
+  std::vector<setup::OutputFile> rebuilt;
+  if (const std::string why = Encode(again, &rebuilt); !why.empty()) {
+    return "the dump does not encode: " + why;
+  }
+  std::map<std::string, std::string> by_name;
+  for (const setup::OutputFile& f : rebuilt) by_name[f.name] = f.bytes;
+  for (const setup::OutputFile& f : files) {
+    if (by_name[f.name] != f.bytes) return f.name + " differs";
+  }
+  return "";
+}
+
+}  // namespace round_trip
+
+// Every byte value 0-255 in every text field: what build takes, dump gives
+// back so that build writes the very same bytes, and the dump holds no raw
+// control character. What build refuses is refused by name.
+TEST(SetupConfigTest, EveryByteOfEveryTextFieldRoundTrips) {
+  platform::script::Reset();
+  const setup::Config base = setup::DemoConfig("srv/talven");
+  std::vector<std::string> refused;
+  for (int b = 0; b <= 255; ++b) {
+    const std::string value = std::string("A") + static_cast<char>(b) + "Z";
+    // All fields at once first; where that is refused, one field at a time.
+    setup::Config all = base;
+    for (const auto& f : round_trip::kTextFields) f.set(all, value);
+    std::vector<setup::OutputFile> files;
+    if (round_trip::Encode(all, &files).empty()) {
+      EXPECT_EQ(round_trip::RoundTrip(files), "") << "byte " << b;
+      continue;
+    }
+    for (const auto& f : round_trip::kTextFields) {
+      setup::Config one = base;
+      f.set(one, value);
+      const std::string why = round_trip::Encode(one, &files);
+      if (!why.empty()) {
+        refused.push_back(std::string(f.name) + " " + std::to_string(b));
+        continue;
+      }
+      EXPECT_EQ(round_trip::RoundTrip(files), "") << f.name << ", byte " << b;
+    }
+  }
+  std::string all_refused;
+  for (const std::string& r : refused) all_refused += r + "; ";
+  // A line end or a double quote cannot stand in a user file's name, nor a
+  // password whose stored form would hold a quote; a backslash separates the
+  // system directory's components.
+  EXPECT_EQ(all_refused,
+            "user name 10; user name 13; user name 34; system_directory 92; "
+            "user password 136; ");
+}
+
+// A configuration that nobody could use is refused with the file and line,
+// unless the flag says that is meant: an empty file, one cut off before its
+// menus or users, sign-on security without users.
+TEST(SetupConfigTest, UnusableConfigurationIsRefusedUnlessMeant) {
+  platform::script::Reset();
+  TempDir tmp;
+  const std::string example = setup::ExampleConfigFor(tmp.SystemDirectory() + "/x");
+  const std::string users_cut = example.substr(0, example.find("[[user]]"));
+  const struct {
+    std::string name;
+    std::string text;
+    std::vector<std::string> words;  // in the messages, in order
+  } cases[] = {
+      {"empty", "", {"empty.toml:1: nobody can sign on", "empty.toml:1: there is no [[main_menu]]"}},
+      {"settings-only", "[settings]\nsign_on_security = 1\nlogging = 1\n",
+       {"settings-only.toml:2: nobody can sign on", "settings-only.toml:3: there is no [[main_menu]]"}},
+      {"cut", example.substr(0, example.find("[[main_menu]]")),
+       {"cut.toml:", ": nobody can sign on", ": there is no [[main_menu]]"}},
+      {"no-users", users_cut, {"no-users.toml:", ": nobody can sign on"}},
+  };
+  for (const auto& c : cases) {
+    WriteFile(tmp.File(c.name + ".toml"), c.text);
+    const SetupRun run = RunSetup({"build", tmp.File(c.name + ".toml"), tmp.File(c.name)});
+    EXPECT_EQ(run.status, 1) << c.name;
+    size_t at = 0;
+    for (const std::string& w : c.words) {
+      at = run.err.find(w, at);
+      EXPECT_NE(at, std::string::npos) << c.name << ": " << w << "\n" << run.err;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_FALSE(fs::exists(tmp.File(c.name + "/TALVEN.SET"))) << c.name;
+    const SetupRun meant = RunSetup(
+        {"build", tmp.File(c.name + ".toml"), tmp.File(c.name), "--allow-unusable"});
+    EXPECT_EQ(meant.status, 0) << c.name << ": " << meant.err;
+  }
+  // Sign-on security off lets any name in: no users are needed then.
+  WriteFile(tmp.File("open.toml"), users_cut + "\n");
+  std::string open = ReadFile(tmp.File("open.toml"));
+  open.replace(open.find("sign_on_security = 1"), 20, "sign_on_security = 0");
+  WriteFile(tmp.File("open.toml"), open);
+  const SetupRun run = RunSetup({"build", tmp.File("open.toml"), tmp.File("open")});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Texts written as the list of their stored bytes are taken as they are:
+// a command in the PC's character set, an untypeable password; a list
+// holding anything but byte values is refused.
+TEST(SetupConfigTest, TextsAsStoredBytes) {
+  platform::script::Reset();
+  TempDir tmp;
+  std::string text = setup::ExampleConfigFor(tmp.SystemDirectory() + "/x");
+  const size_t command = text.find("command = ");
+  ASSERT_NE(command, std::string::npos);
+  text.replace(command, text.find('\n', command) - command,
+               "command = [101, 99, 104, 111, 32, 130, 1]");
+  WriteFile(tmp.File("bytes.toml"), text);
+  SetupRun run = RunSetup({"build", tmp.File("bytes.toml"), tmp.File("x")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SetupRun dump = RunSetup({"dump", tmp.File("x")});
+  EXPECT_NE(dump.out.find("command = [101, 99, 104, 111, 32, 130, 1]  # not UTF-8"),
+            std::string::npos)
+      << dump.out;
+  text.replace(text.find("[101, 99"), 4, "[256");
+  WriteFile(tmp.File("bad.toml"), text);
+  run = RunSetup({"build", tmp.File("bad.toml"), tmp.File("y")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("byte values are whole numbers from 0 to 255"),
+            std::string::npos)
+      << run.err;
+}

@@ -152,7 +152,7 @@ TEST(SetupInitTest, RefusalsAndUsage) {
            {"--help"}, {"help"}, {"-h"}, {"log", "--help"}}) {
     const SetupRun run = RunSetup(args);
     EXPECT_EQ(run.status, 0) << args[0];
-    EXPECT_EQ(run.out.rfind("usage: talven-setup build CONFIG DIR\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind("usage: talven-setup build CONFIG DIR [--allow-unusable]\n", 0), 0u);
     EXPECT_EQ(run.err, "");
   }
   const SetupRun version = RunSetup({"--version"});
