@@ -4,7 +4,9 @@
 // by its path (posix_system.cpp, scripted in script_exec.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,52 @@ std::string RealPath(const std::string& path);
 // when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to,
                      std::string* error);
+// Gives the file at existing a second name, which must not exist yet;
+// false with "File exists" when it does.
+bool LinkNoReplace(const std::string& existing, const std::string& name,
+                   std::string* error);
+// The names in a directory, "." and ".." left out; empty when it cannot be
+// read.
+std::vector<std::string> DirectoryNames(const std::string& dir);
+
+// Owner, group and mode of a file or directory, as lstat gives them.
+struct Ownership {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  unsigned mode = 0;  // permission bits
+  bool directory = false;
+  bool link = false;
+};
+std::optional<Ownership> OwnershipOf(const std::string& path);
+// Sets owner, group and mode on the file itself, opened without following a
+// link; false with the reason (a link is refused).
+bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
+                  unsigned mode, std::string* error);
+// The effective user, a group's number by name, and the names of numbers
+// (the number as text when it has no name).
+unsigned EffectiveUser();
+std::optional<unsigned> GroupNumber(const std::string& name);
+std::string UserName(unsigned uid);
+std::string GroupName(unsigned gid);
+
+// The seat: the Linux account and the terminal a program runs at.
+// The directory that holds this account's notes about its seats, made when
+// missing with mode 0700: /run/user/UID/talven when the account has a
+// private runtime directory, otherwise ~/.local/state/talven in its home
+// from the password database. Empty when neither is a directory owned by
+// the account that only it can write.
+std::string SeatDirectory();
+// A name for the terminal on standard input ("pts-3", "tty1"); empty when
+// standard input is no terminal.
+std::string SeatTerminalName();
+// The process number, the same across a hand-over (which keeps the
+// process), and the number of the login session it belongs to (kept by the
+// shell at the prompt and by the programs it starts).
+long ProcessId();
+long SessionId();
+// Reads path only when it is a regular file of this account, reached
+// without a link; false otherwise.
+bool ReadPrivateFile(const std::string& path, std::string* bytes);
 
 // Replaces the program by the executable at path, started in the current
 // directory with block_bytes on descriptor 3, as ChainTo does for

@@ -137,6 +137,13 @@ int64_t MonotonicMs();
 // spelling.
 std::string LinuxPath(const std::string& dos_path);
 
+// What tells one file from another: the device and inode it lives in.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 // A file opened by Linux path. Closed when destroyed.
 class File {
  public:
@@ -176,8 +183,17 @@ class File {
   bool Lock();
   bool Sync();
   void Close();
+  // Device and inode of the open file; {0, 0} when it cannot be asked.
+  FileId Id() const;
+  // Makes bytes the whole contents in place: written from the first byte,
+  // cut to their length and synced. Owner, group and mode stay.
+  bool ReplaceContents(const std::string& bytes, std::string* error);
 
  private:
+  friend bool PrepareWholeFile(const std::string&, const std::string&,
+                               const struct WriteOptions&, struct PendingFile*,
+                               std::string*);
+  friend bool ReadPrivateFile(const std::string&, std::string*);
   int fd_ = -1;
   int64_t write_pos_ = 0;
   bool stream_ = false;
@@ -190,12 +206,47 @@ bool PathExists(const std::string& path);
 // True when both paths exist and name the same file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 bool RemoveFile(const std::string& path, std::string* error);
-bool RenameFile(const std::string& from, const std::string& to,
-                std::string* error);
+// The identity of what path names (links followed), if it exists.
+std::optional<FileId> FileIdOf(const std::string& path);
 bool ChangeDir(const std::string& path);
 std::string CurrentDir();
 // A fresh name beside path for a temporary file (same directory).
 std::string TempNameBeside(const std::string& path);
+
+// ---- Writing files ---------------------------------------------------------
+
+struct WriteOptions {
+  // false: path must not exist yet; a file that appears first wins, and the
+  // write fails with "File exists".
+  bool replace = true;
+  // -1: a replaced file's mode, or new_mode less the umask for a new file;
+  // otherwise exactly this mode.
+  int mode = -1;
+  int new_mode = 0666;
+};
+// Writes bytes as the whole new contents of path. They go to a temporary
+// file beside it, created exclusively and never through a link, synced, and
+// given the owner (where permitted), group and mode of the file it replaces
+// on its descriptor; then it is renamed over path and the directory synced.
+// On failure path is as it was.
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    const WriteOptions& options, std::string* error);
+// The same in two halves, for a set of files put in place together: the
+// temporary file written and synced, then renamed into place (or dropped).
+struct PendingFile {
+  std::string path;
+  std::string temp;  // empty once committed or discarded
+  bool replace = true;
+};
+bool PrepareWholeFile(const std::string& path, const std::string& bytes,
+                      const WriteOptions& options, PendingFile* pending,
+                      std::string* error);
+bool CommitWholeFile(PendingFile* pending, std::string* error);
+void DiscardWholeFile(PendingFile* pending);
+// Opens an existing path for reading and writing under an exclusive lock,
+// making sure the locked file is still the one path names: a file renamed
+// or replaced while this waited is let go and path opened again.
+std::optional<File> OpenLocked(const std::string& path, std::string* error);
 
 // ---- Machine -------------------------------------------------------------
 

@@ -1,11 +1,16 @@
 // Files by Linux path for both backends: the File class over a POSIX
 // descriptor (close-on-exec always), the file tests, renames, directories and
 // temporary names beside a file.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,6 +228,28 @@ bool File::Lock() {
 // Forces the written bytes to the disk.
 bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+FileId File::Id() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return FileId{};
+  return FileId{static_cast<uint64_t>(st.st_dev),
+                static_cast<uint64_t>(st.st_ino)};
+}
+
+// Record 1 first, then the cut: a failure part way leaves a file that still
+// starts with the new bytes.
+bool File::ReplaceContents(const std::string& bytes, std::string* error) {
+  if (!WriteAt(0, bytes.data(), bytes.size(), error)) return false;
+  if (!Truncate(static_cast<int64_t>(bytes.size()))) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  if (!Sync()) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  return true;
+}
+
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -262,11 +289,11 @@ bool RemoveFile(const std::string& path, std::string* error) {
   return false;
 }
 
-bool RenameFile(const std::string& from, const std::string& to,
-                std::string* error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  SetError(error, ErrnoText());
-  return false;
+std::optional<FileId> FileIdOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev),
+                static_cast<uint64_t>(st.st_ino)};
 }
 
 bool ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
@@ -277,7 +304,8 @@ std::string CurrentDir() {
   return buf;
 }
 
-// ".NAME.tmp.PID.N" in the directory of path, a name that does not exist yet.
+// ".NAME.tmp.PID.N.RANDOM" in the directory of path, a name that does not
+// exist yet. Only a file created exclusively may be opened by such a name.
 std::string TempNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   const std::string dir = DirectoryOf(path);
@@ -285,10 +313,174 @@ std::string TempNameBeside(const std::string& path) {
   const std::string prefix = (dir == "/" ? "" : dir) + "/." + base + ".tmp." +
                              std::to_string(::getpid()) + ".";
   for (;;) {
-    std::string name = prefix + std::to_string(counter++);
+    unsigned random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) !=
+        static_cast<ssize_t>(sizeof random)) {
+      struct timespec now {};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      random = static_cast<unsigned>(now.tv_nsec);
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, ".%08x", random);
+    std::string name = prefix + std::to_string(counter++) + tail;
     struct stat st;
     if (::lstat(name.c_str(), &st) != 0) return name;
   }
+}
+
+namespace {
+
+// Creates a temporary file beside path, exclusively and never through a
+// link, readable by its owner only until its final mode is set.
+int CreateTempBeside(const std::string& path, std::string* temp) {
+  for (int tries = 0; tries < 100; ++tries) {
+    *temp = TempNameBeside(path);
+    const int fd =
+        ::open(temp->c_str(),
+               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The umask of the process, read without changing it for long.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+// Gives the temporary file the owner, group and mode it is to have; a group
+// that cannot be kept takes the group's rights with it.
+bool SetAttributes(int fd, const struct stat* old, const WriteOptions& options,
+                   std::string* why) {
+  const int mode = options.mode;
+  mode_t final_mode;
+  if (mode >= 0) {
+    final_mode = static_cast<mode_t>(mode) & 07777;
+  } else if (old != nullptr) {
+    final_mode = old->st_mode & 0777;
+  } else {
+    final_mode = static_cast<mode_t>(options.new_mode) & 0777 & ~CurrentUmask();
+  }
+  if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    final_mode &= ~static_cast<mode_t>(070);
+  }
+  if (::fchmod(fd, final_mode) != 0) {
+    *why = ErrnoText();
+    return false;
+  }
+  return true;
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  const int dir =
+      ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+}  // namespace
+
+bool PrepareWholeFile(const std::string& path, const std::string& bytes,
+                      const WriteOptions& options, PendingFile* pending,
+                      std::string* error) {
+  pending->path = path;
+  pending->temp.clear();
+  pending->replace = options.replace;
+  struct stat old;
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) {
+    SetError(error, std::strerror(EISDIR));
+    return false;
+  }
+  const bool have_old = exists && S_ISREG(old.st_mode);
+  std::string temp;
+  const int fd = CreateTempBeside(path, &temp);
+  if (fd < 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  File file;
+  file.fd_ = fd;
+  std::string why;
+  bool ok = SetAttributes(fd, have_old ? &old : nullptr, options, &why) &&
+            file.WriteAt(0, bytes.data(), bytes.size(), &why);
+  if (ok && !file.Sync()) {
+    why = ErrnoText();
+    ok = false;
+  }
+  // The name must still be this file: whoever swapped it is not followed.
+  struct stat by_name;
+  if (ok && (::lstat(temp.c_str(), &by_name) != 0 ||
+             !(FileId{static_cast<uint64_t>(by_name.st_dev),
+                      static_cast<uint64_t>(by_name.st_ino)} == file.Id()))) {
+    why = "its temporary file was replaced by another";
+    file.Close();
+    SetError(error, why);
+    return false;
+  }
+  file.Close();
+  if (!ok) {
+    ::unlink(temp.c_str());
+    SetError(error, why);
+    return false;
+  }
+  pending->temp = temp;
+  return true;
+}
+
+bool CommitWholeFile(PendingFile* pending, std::string* error) {
+  if (pending->temp.empty()) {
+    SetError(error, std::strerror(EINVAL));
+    return false;
+  }
+  std::string why;
+  bool ok;
+  if (pending->replace) {
+    ok = ::rename(pending->temp.c_str(), pending->path.c_str()) == 0;
+    if (!ok) why = ErrnoText();
+  } else {
+    ok = RenameNoReplace(pending->temp, pending->path, &why);
+  }
+  if (!ok) {
+    DiscardWholeFile(pending);
+    SetError(error, why);
+    return false;
+  }
+  pending->temp.clear();
+  SyncDirectoryOf(pending->path);
+  return true;
+}
+
+void DiscardWholeFile(PendingFile* pending) {
+  if (!pending->temp.empty()) ::unlink(pending->temp.c_str());
+  pending->temp.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    const WriteOptions& options, std::string* error) {
+  PendingFile pending;
+  return PrepareWholeFile(path, bytes, options, &pending, error) &&
+         CommitWholeFile(&pending, error);
+}
+
+std::optional<File> OpenLocked(const std::string& path, std::string* error) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    auto file = File::Open(path, File::Mode::kReadWrite, error);
+    if (!file) return std::nullopt;
+    if (!file->Lock()) {
+      SetError(error, ErrnoText());
+      return std::nullopt;
+    }
+    const std::optional<FileId> now = FileIdOf(path);
+    if (now && *now == file->Id()) return file;
+  }
+  SetError(error, "it keeps being replaced");
+  return std::nullopt;
 }
 
 bool MakeDirectories(const std::string& path, std::string* error) {
@@ -326,6 +518,89 @@ bool MakeSymlink(const std::string& target, const std::string& link,
     return false;
   }
   return true;
+}
+
+bool LinkNoReplace(const std::string& existing, const std::string& name,
+                   std::string* error) {
+  if (::link(existing.c_str(), name.c_str()) == 0) return true;
+  SetError(error, ErrnoText());
+  return false;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+std::optional<Ownership> OwnershipOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  Ownership o;
+  o.uid = st.st_uid;
+  o.gid = st.st_gid;
+  o.mode = st.st_mode & 07777;
+  o.directory = S_ISDIR(st.st_mode);
+  o.link = S_ISLNK(st.st_mode);
+  return o;
+}
+
+bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
+                  unsigned mode, std::string* error) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+  if (!ok) {
+    SetError(error, "not a regular file or directory");
+  } else if (::fchown(fd, uid, gid) != 0 ||
+             ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    SetError(error, ErrnoText());
+    ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+unsigned EffectiveUser() { return ::geteuid(); }
+
+std::optional<unsigned> GroupNumber(const std::string& name) {
+  const struct group* g = ::getgrnam(name.c_str());
+  if (g == nullptr) return std::nullopt;
+  return g->gr_gid;
+}
+
+std::string UserName(unsigned uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(unsigned gid) {
+  const struct group* g = ::getgrgid(gid);
+  return g != nullptr ? g->gr_name : std::to_string(gid);
+}
+
+bool ReadPrivateFile(const std::string& path, std::string* bytes) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  File file;
+  file.fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    return false;
+  }
+  return file.ReadAll(bytes, 4096);  // a note is a few hundred bytes
 }
 
 std::string SelfExecutable() { return RealPath("/proc/self/exe"); }

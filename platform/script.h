@@ -44,6 +44,11 @@ void SetHandOverBytes(const std::optional<std::string>& bytes);
 // path, dir) for RunScript.
 void SetCommandHook(std::function<void(const std::string&, const std::string&)> hook);
 
+// The seat of the program: the directory of its notes (empty: none), the
+// terminal's name, the process and the login session. None after Reset.
+void SetSeat(const std::string& dir, const std::string& terminal, long process,
+             long session = 4000);
+
 // The grid as last presented, and how many presents happened.
 const Grid& Shown();
 int PresentCount();

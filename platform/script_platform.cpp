@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "platform/script_services.h"
@@ -43,6 +44,10 @@ struct ScriptState {
   std::string chained_block;
   std::function<void(const std::string&, const std::string&)> command_hook;
   std::string program_name = "talven";
+  std::string seat_dir;  // empty: the seat keeps no notes
+  std::string terminal;
+  long process = 4242;
+  long session = 4000;
 };
 
 ScriptState& State() {
@@ -241,6 +246,11 @@ void Exit(int status) {
 
 void SetProgramName(const char* name) { State().program_name = name; }
 
+std::string SeatDirectory() { return State().seat_dir; }
+std::string SeatTerminalName() { return State().terminal; }
+long ProcessId() { return State().process; }
+long SessionId() { return State().session; }
+
 namespace script {
 
 void Reset() {
@@ -300,6 +310,14 @@ bool MouseEnabled() { return State().mouse_enabled; }
 void PointerShown(int* row, int* col) {
   *row = State().pointer_row;
   *col = State().pointer_col;
+}
+
+void SetSeat(const std::string& dir, const std::string& terminal, long process,
+             long session) {
+  State().seat_dir = dir;
+  State().terminal = terminal;
+  State().process = process;
+  State().session = session;
 }
 
 std::string RowText(int row) {

@@ -1,5 +1,5 @@
 // Delete Log File: a warning, the Delete key to confirm, then the usage log
-// replaced by a new one holding only its header. Owns no state.
+// emptied down to a new header. Owns no state.
 #include "ruvak/report.h"
 #include "shared/usage_log.h"
 
@@ -41,8 +41,9 @@ ReportStep DeleteLogFile(ReportState& st) {
   PutTextHere(st, c.title, "TALVEN.LOG");
   PutTextHere(st, c.text, "... ");
   CursorBack(st);
-  // Choice: the new log is written beside the old one and renamed over it,
-  // so a failure leaves the old log as it was instead of deleting it first.
+  // Choice: the log is emptied in place under its lock instead of deleted
+  // and made again, so it keeps its owner, group and mode, and a shell
+  // waiting for the lock writes into the emptied log, not a deleted one.
   std::string why;
   const bool created = shared::CreateLog(st.settings, &why);
   int press_row = 17;

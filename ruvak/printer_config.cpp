@@ -112,28 +112,13 @@ bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
 bool WritePrinterInfo(const shared::Settings& s, const PrinterInfo& info,
                       std::string* error) {
   const std::string path = platform::LinuxPath(PrinterInfoPath(s));
-  const std::string temp = platform::TempNameBeside(path);
   const std::string line = EncodePrinterInfo(info);
   std::string why;
-  auto fail = [&]() {
-    *error = std::string(kPrinterInfoName) + " cannot be written: " + why;
-    return false;
-  };
-  // Choice: the new line goes to a file beside the old one, renamed over
-  // it, so that a failed write never leaves a truncated file.
-  auto file = platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-  if (!file) return fail();
-  if (!file->WriteAt(0, line.data(), line.size(), &why)) {
-    file->Close();
-    platform::RemoveFile(temp, nullptr);
-    return fail();
+  if (platform::WriteWholeFile(path, line, platform::WriteOptions{}, &why)) {
+    return true;
   }
-  file->Close();
-  if (!platform::RenameFile(temp, path, &why)) {
-    platform::RemoveFile(temp, nullptr);
-    return fail();
-  }
-  return true;
+  *error = std::string(kPrinterInfoName) + " cannot be written: " + why;
+  return false;
 }
 
 std::vector<std::string> PortChoices(const platform::Equipment& e) {

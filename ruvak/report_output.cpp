@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/file_system.h"
 #include "platform/system_services.h"
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
@@ -237,6 +238,56 @@ bool IsUsageLog(const shared::Settings& s, const std::string& path) {
          platform::SameFile(DirectoryPart(path), DirectoryPart(log));
 }
 
+// True for the name (in capitals) of a file the installation keeps: the
+// configuration, the log and its archives, the printer file, the batch
+// files of "Startup-Sequence" entries and the setup program.
+bool IsInstallationName(const std::string& upper) {
+  static const char* const kNames[] = {
+      "TALVEN.SET", "TALVEN.MAN",  "TALVEN.SUB", "TALVEN.USR", "TALVEN.LOG",
+      "TALVEN.PIF", "TALVEN.TOML", "LOGO.TXT",   "SETUP.EXE"};
+  for (const char* name : kNames) {
+    if (upper == name) return true;
+  }
+  auto digits = [&](size_t from, size_t n) {
+    for (size_t i = from; i < from + n; ++i) {
+      if (upper[i] < '0' || upper[i] > '9') return false;
+    }
+    return true;
+  };
+  if (upper.size() == 10 && upper.compare(0, 7, "TALVEN.") == 0 &&
+      digits(7, 3)) {
+    return true;
+  }
+  return upper.size() == 12 && upper.compare(0, 5, "START") == 0 &&
+         upper.compare(8, 4, ".BAT") == 0;
+}
+
+// The name of the installation's file that path is or would be created as,
+// or empty: its name in any case spelling in the system directory or the
+// directory the settings came from, or the same file (links followed, so
+// SETUP.EXE's target counts) wherever path lies.
+std::string InstallationFileAt(const shared::Settings& s,
+                               const std::string& path) {
+  const std::string system_dir =
+      DirectoryPart(platform::LinuxPath(shared::LogPath(s)));
+  const size_t slash = path.rfind('/');
+  const std::string base =
+      UpperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+  for (const std::string& dir : {system_dir, platform::CurrentDir()}) {
+    if (IsInstallationName(base) &&
+        platform::SameFile(DirectoryPart(path), dir)) {
+      return base;
+    }
+    for (const std::string& name : platform::DirectoryNames(dir)) {
+      if (IsInstallationName(UpperCase(name)) &&
+          platform::SameFile(path, dir + "/" + name)) {
+        return UpperCase(name);
+      }
+    }
+  }
+  return "";
+}
+
 // Opens the file or printer of the request; false with a reason.
 bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
   const bool titled = !st.request.report_title.empty();
@@ -255,6 +306,14 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
     if (IsUsageLog(st.settings, out.path)) {
       *error = "The output file would replace the usage log TALVEN.LOG; "
                "choose another name";
+      return false;
+    }
+    // Choice: nor may the report replace any other file of the
+    // installation (through a link, SETUP.EXE would be the setup program).
+    const std::string own = InstallationFileAt(st.settings, out.path);
+    if (!own.empty()) {
+      *error = "The output file would replace " + own +
+               ", a file of the installation";
       return false;
     }
     out.file = platform::File::Open(out.path, platform::File::Mode::kCreate,

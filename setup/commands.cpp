@@ -15,6 +15,7 @@
 #include "setup/demo.h"
 #include "setup/hub.h"
 #include "setup/install.h"
+#include "setup/share.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
 #include "shared/usage_log.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     "       talven-setup log --csv DIR...\n"
     "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
     "       talven-setup init DIR [--force]\n"
+    "       talven-setup share DIR GROUP\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
@@ -42,6 +44,7 @@ const char kUsage[] =
     "         several installations, or of the system log, as CSV\n"
     "  init   creates the demonstration installation in DIR (created when\n"
     "         missing); an existing one is replaced only with --force\n"
+    "  share  sets owners, group and modes for the users in GROUP\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 // The largest configuration file read: far beyond what 256 sub-menus of 26
@@ -96,14 +99,21 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
         config_path + " can be read by other users, and it holds passwords "
         "(chmod 600 " + config_path + ")");
   }
-  if (OthersMay(report.dir, fs::perms::others_write)) {
-    report.warnings.push_back(
-        "the system directory " + report.dir + " can be written by other "
-        "users, who could replace any file in it (chmod o-w " + report.dir +
-        ")");
+  if (OthersMay(report.dir, fs::perms::others_write | fs::perms::group_write)) {
+    const std::string text = " can be written by other users than its owner, "
+                             "who could replace any file in it (chmod go-w ";
+    report.warnings.push_back("the system directory " + report.dir + text +
+                              report.dir + ")");
   }
   for (const std::string& name : report.written) {
     const std::string path = platform::LinuxPath(report.dir + "/" + name);
+    if (FileHoldsPasswords(config, name) &&
+        OthersMay(path, fs::perms::others_read)) {
+      const std::string text = " can be read by other users, and it holds "
+                               "passwords, which its scrambling does not "
+                               "protect (chmod o-r ";
+      report.warnings.push_back(path + text + path + ")");
+    }
     if (!OthersMay(path, fs::perms::others_write)) continue;
     const bool batch = name.size() > 4 &&
                        (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
@@ -246,6 +256,7 @@ const CommandSpec kCommands[] = {
     {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
     {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
+    {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
 };
 
 bool IsHelp(const std::string& arg) {

@@ -39,27 +39,12 @@ std::string SystemDirectoryProblem(const std::string& dir,
 // read from the moment it is created.
 bool WritePrivateFile(const std::string& path, const std::string& bytes,
                       std::string* error) {
-  const std::string temp = platform::TempNameBeside(path);
+  platform::WriteOptions options;
+  options.mode = 0600;
   std::string why;
-  auto file = platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-  if (!file) {
-    *error = "cannot create " + path + ": " + why;
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::permissions(temp,
-                               std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_write,
-                               ec);
-  const bool ok = !ec && file->WriteAt(0, bytes.data(), bytes.size(), &why) &&
-                  file->Sync();
-  file->Close();
-  if (!ok || !platform::RenameFile(temp, path, &why)) {
-    platform::RemoveFile(temp, nullptr);
-    *error = "cannot write " + path + ": " + (ec ? ec.message() : why);
-    return false;
-  }
-  return true;
+  if (platform::WriteWholeFile(path, bytes, options, &why)) return true;
+  *error = "cannot write " + path + ": " + why;
+  return false;
 }
 
 }  // namespace

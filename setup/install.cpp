@@ -497,6 +497,31 @@ bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
   return true;
 }
 
+bool FileHoldsPasswords(const Config& config, const std::string& name) {
+  if (name == "TALVEN.SET") {
+    return !config.settings.setup_password.empty() ||
+           !config.settings.dos_password.empty();
+  }
+  if (name == "TALVEN.MAN") {
+    for (const MainEntry& e : config.main_menu) {
+      if (!e.password.empty()) return true;
+    }
+  }
+  if (name == "TALVEN.SUB") {
+    for (const auto& [number, entries] : config.sub_menus) {
+      for (const SubEntry& e : entries) {
+        if (!e.password.empty()) return true;
+      }
+    }
+  }
+  if (name == "TALVEN.USR") {
+    for (const User& u : config.users) {
+      if (!u.password.empty()) return true;
+    }
+  }
+  return false;
+}
+
 bool BuildInstallation(const Config& config, const std::string& dir,
                        std::string* error) {
   std::vector<OutputFile> files;
@@ -509,59 +534,40 @@ bool BuildInstallation(const Config& config, const std::string& dir,
     return false;
   }
 
-  struct Pending {
-    std::string target;
-    std::string temp;
-  };
-  std::vector<Pending> pending;
-  auto drop_temps = [&] {
-    for (const Pending& p : pending) platform::RemoveFile(p.temp, nullptr);
-  };
   // Every target is looked at before anything is written.
+  std::vector<std::string> targets;
   for (const OutputFile& f : files) {
     const std::string target = platform::LinuxPath(dir + "/" + f.name);
     if (platform::IsDirectory(target)) {
       *error = "cannot write " + target + ": a directory is in the way";
       return false;
     }
-    pending.push_back({target, ""});
+    targets.push_back(target);
   }
+  // Each file keeps the owner, group and mode of the one it replaces, so
+  // that what the administrator chose survives a rebuild.
+  std::vector<platform::PendingFile> pending(files.size());
+  auto drop_all = [&] {
+    for (platform::PendingFile& p : pending) platform::DiscardWholeFile(&p);
+  };
   for (size_t i = 0; i < files.size(); ++i) {
-    Pending& p = pending[i];
-    p.temp = platform::TempNameBeside(p.target);
+    // Choice: a new file that holds passwords is not made readable by
+    // others.
+    platform::WriteOptions options;
+    if (FileHoldsPasswords(config, files[i].name)) options.new_mode = 0660;
     std::string why;
-    auto file = platform::File::Open(p.temp, platform::File::Mode::kCreate, &why);
-    if (!file) {
-      p.temp.clear();
-      drop_temps();
-      *error = "cannot create a file in " + dir + ": " + why;
+    if (!platform::PrepareWholeFile(targets[i], files[i].bytes, options,
+                                    &pending[i], &why)) {
+      drop_all();
+      *error = "cannot write " + targets[i] + ": " + why;
       return false;
-    }
-    const std::string& bytes = files[i].bytes;
-    const bool written = file->WriteAt(0, bytes.data(), bytes.size(), &why);
-    const bool synced = written && file->Sync();
-    file->Close();
-    if (!written || !synced) {
-      drop_temps();
-      *error = "cannot write " + p.target + ": " +
-               (written ? std::string("cannot flush to disk") : why);
-      return false;
-    }
-    // Choice: a file that is replaced keeps its permissions, so that a
-    // group or mode the administrator chose survives a rebuild.
-    std::error_code ec;
-    const auto st = std::filesystem::status(p.target, ec);
-    if (!ec && std::filesystem::is_regular_file(st)) {
-      std::filesystem::permissions(p.temp, st.permissions(), ec);
     }
   }
   for (size_t i = 0; i < pending.size(); ++i) {
     std::string why;
-    if (!platform::RenameFile(pending[i].temp, pending[i].target, &why)) {
-      for (size_t k = i; k < pending.size(); ++k) {
-        platform::RemoveFile(pending[k].temp, nullptr);
-      }
-      *error = "cannot put " + pending[i].target + " in place: " + why +
+    if (!platform::CommitWholeFile(&pending[i], &why)) {
+      drop_all();
+      *error = "cannot put " + targets[i] + " in place: " + why +
                (i == 0 ? "" : " (the files before it were replaced)");
       return false;
     }

@@ -119,6 +119,10 @@ struct OutputFile {
 bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
                         std::vector<Problem>* problems);
 
+// True when the file of that name (TALVEN.SET, .MAN, .SUB, .USR) holds a
+// password of config.
+bool FileHoldsPasswords(const Config& config, const std::string& name);
+
 // Writes the files of config into dir: each first to a temporary name
 // beside it, and only when every one is written are they renamed into
 // place, the settings file last. On any failure nothing in dir changes.

@@ -323,34 +323,15 @@ std::string EncodeLogo(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Temporary file beside path, written and forced to disk, then renamed over
-// path; on any failure the temporary file goes and path is untouched.
+// The platform's writer, with the path in the message.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes,
                      std::string* error) {
-  const std::string temp = platform::TempNameBeside(path);
   std::string why;
-  auto fail = [&](const char* verb) {
-    platform::RemoveFile(temp, nullptr);
-    if (error != nullptr) *error = std::string("cannot ") + verb + " " + path + ": " + why;
-    return false;
-  };
-  auto file = platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-  if (!file) {
-    if (error != nullptr) *error = "cannot create " + path + ": " + why;
-    return false;
+  if (platform::WriteWholeFile(path, bytes, platform::WriteOptions{}, &why)) {
+    return true;
   }
-  if (!file->WriteAt(0, bytes.data(), bytes.size(), &why)) {
-    file->Close();
-    return fail("write");
-  }
-  if (!file->Sync()) {
-    why = "cannot flush to disk";
-    file->Close();
-    return fail("write");
-  }
-  file->Close();
-  if (!platform::RenameFile(temp, path, &why)) return fail("replace");
-  return true;
+  if (error != nullptr) *error = "cannot write " + path + ": " + why;
+  return false;
 }
 
 }  // namespace shared

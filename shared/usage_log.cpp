@@ -3,6 +3,7 @@
 // exclusive lock on it while it runs, and closes it.
 #include "shared/usage_log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -69,40 +70,36 @@ void WriteRecord(OpenedLog& log, int n, const LogRecord& r) {
   }
 }
 
+std::string DirectoryOf(const std::string& linux_path) {
+  const size_t slash = linux_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return linux_path.substr(0, slash);
+}
+
 // Opens the log for reading and writing, creating it first when it is
-// missing, and locks it.
-// Choice: a missing log is made under a temporary name and moved into place
-// only if no log has appeared meanwhile, so two shells starting at once
-// never replace each other's log; a log of zero bytes is given its header,
-// so the first usage record cannot land on record 1.
+// missing, and locks it; the lock is taken on the file the path names once
+// the wait is over.
+// Choice: a missing log is created only if no log has appeared meanwhile,
+// so two shells starting at once never replace each other's log; a log of
+// zero bytes is given its header, so the first usage record cannot land on
+// record 1.
 OpenedLog OpenLog(const Settings& s) {
   OpenedLog log;
   log.dos_path = LogPath(s);
   log.linux_path = platform::LinuxPath(log.dos_path);
   std::string why;
-  if (FileExists(log.dos_path) == 0) {
-    const std::string temp = platform::TempNameBeside(log.linux_path);
-    auto created =
-        platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-    if (!created) LogFailure(log.linux_path, "create", why);
-    const std::string header = NewHeader();
-    if (!created->WriteAt(0, header.data(), header.size(), &why)) {
-      created->Close();
-      platform::RemoveFile(temp, nullptr);
-      LogFailure(log.linux_path, "write", why);
-    }
-    created->Close();
-    if (!platform::RenameNoReplace(temp, log.linux_path, &why)) {
-      platform::RemoveFile(temp, nullptr);
+  if (FileExists(log.dos_path) == 0 && !platform::PathExists(log.linux_path)) {
+    platform::WriteOptions options;
+    options.replace = false;
+    if (!platform::WriteWholeFile(log.linux_path, NewHeader(), options, &why) &&
+        !platform::PathExists(log.linux_path)) {
+      LogFailure(log.linux_path, "create", why);
     }
   }
-  auto file = platform::File::Open(log.linux_path,
-                                   platform::File::Mode::kReadWrite, &why);
+  auto file = platform::OpenLocked(log.linux_path, &why);
   if (!file) LogFailure(log.linux_path, "open", why);
   log.file = std::move(*file);
-  if (!log.file.Lock()) {
-    LogFailure(log.linux_path, "lock", "lock refused");
-  }
   if (log.file.Size() == 0) {
     const std::string header = NewHeader();
     if (!log.file.WriteAt(0, header.data(), header.size(), &why)) {
@@ -110,6 +107,76 @@ OpenedLog OpenLog(const Settings& s) {
     }
   }
   return log;
+}
+
+// The three-digit name of archive n ("TALVEN.007").
+std::string ArchiveName(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "TALVEN.%03d", n % 1000);
+  return buf;
+}
+
+// Keeps the full log under the next archive name and puts a new log in its
+// place, with the old log's owner, group and mode. The archive is a second
+// name of the old file, made before the new log replaces the first, so the
+// log's name never goes missing. False (the log as it was) when no archive
+// can be made.
+bool ArchiveFullLog(const OpenedLog& log) {
+  const std::string dir = DirectoryOf(log.linux_path);
+  const std::vector<LogArchive> archives = ListLogArchives(dir);
+  int n = archives.empty() ? 1 : archives.back().number + 1;
+  std::string archive, why;
+  for (; n <= kLastLogArchive; ++n) {
+    archive = (dir == "/" ? "" : dir) + "/" + ArchiveName(n);
+    if (platform::LinkNoReplace(log.linux_path, archive, &why)) break;
+    if (platform::PathExists(archive)) continue;
+    return false;
+  }
+  if (n > kLastLogArchive) return false;
+  if (!platform::WriteWholeFile(log.linux_path, NewHeader(),
+                                platform::WriteOptions{}, &why)) {
+    platform::RemoveFile(archive, nullptr);
+    return false;
+  }
+  return true;
+}
+
+// The file that holds a record this shell started: the log, or the archive
+// it became. Nothing when neither is that file any more.
+std::optional<OpenedLog> FileOfRecord(const OpenedLog& log,
+                                      const StartedRecord& started) {
+  if (started.log == log.file.Id()) return std::nullopt;
+  for (const LogArchive& a : ListLogArchives(DirectoryOf(log.linux_path))) {
+    if (platform::FileIdOf(a.linux_path) != started.log) continue;
+    auto file = platform::OpenLocked(a.linux_path, nullptr);
+    if (!file || !(file->Id() == started.log)) return std::nullopt;
+    OpenedLog archive;
+    archive.file = std::move(*file);
+    archive.linux_path = a.linux_path;
+    archive.dos_path = a.linux_path;
+    return archive;
+  }
+  return std::nullopt;
+}
+
+// Writes the stop time into a record this shell started, only when it
+// still holds the bytes written; the user when it was a DOS stay.
+std::optional<std::string> FinishRecord(const Settings& s, OpenedLog& file,
+                                        const StartedRecord& started) {
+  if (started.number < 3) return std::nullopt;
+  LogRecord record = ReadRecord(file, started.number);
+  if (EncodeLogRecord(record) != started.bytes) return std::nullopt;
+  if (record.user_name == std::string(kLogUserWidth, ' ') ||
+      record.stop_time != std::string(kLogStopWidth, ' ')) {
+    return std::nullopt;
+  }
+  record.stop_time = TimeText(platform::Now());
+  WriteRecord(file, started.number, record);
+  SendUsageRecord(s, record, started.number);
+  if (TrimRight(record.application) == "DOS") {
+    return TrimRight(record.user_name);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,12 +218,41 @@ std::string TimeText(const platform::DateTime& t) {
 
 std::string LogPath(const Settings& s) { return SystemFile(s, "TALVEN.LOG"); }
 
-// Writes a new header into a temporary file beside the log and renames it
-// over the log, so a failure leaves the old log as it was.
+std::string LogArchivePath(const Settings& s, int n) {
+  return SystemFile(s, ArchiveName(n));
+}
+
+std::vector<LogArchive> ListLogArchives(const std::string& linux_dir) {
+  std::vector<LogArchive> archives;
+  for (const std::string& name : platform::DirectoryNames(linux_dir)) {
+    if (name.size() != 10) continue;
+    std::string upper = name;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (upper.compare(0, 7, "TALVEN.") != 0) continue;
+    int n = 0;
+    bool digits = true;
+    for (size_t k = 7; k < 10; ++k) {
+      if (upper[k] < '0' || upper[k] > '9') digits = false;
+      n = n * 10 + (upper[k] - '0');
+    }
+    if (!digits || n < 1) continue;
+    archives.push_back({n, (linux_dir == "/" ? "" : linux_dir) + "/" + name});
+  }
+  std::sort(archives.begin(), archives.end(),
+            [](const LogArchive& a, const LogArchive& b) {
+              return a.number < b.number;
+            });
+  return archives;
+}
+
+// Empties the log in place under its lock, so whatever waited for the lock
+// finds the emptied log and the file keeps its owner, group and mode; a
+// missing log is created.
 bool CreateLog(const Settings& s, std::string* error) {
   const std::string dos_path = LogPath(s);
   const std::string path = platform::LinuxPath(dos_path);
-  const std::string temp = platform::TempNameBeside(path);
   std::string why;
   auto fail = [&](const char* verb) {
     if (error != nullptr) {
@@ -164,66 +260,63 @@ bool CreateLog(const Settings& s, std::string* error) {
     }
     return false;
   };
-  auto file = platform::File::Open(temp, platform::File::Mode::kCreate, &why);
-  if (!file) return fail("create");
-  const std::string header = NewHeader();
-  if (!file->WriteAt(0, header.data(), header.size(), &why)) {
-    file->Close();
-    platform::RemoveFile(temp, nullptr);
-    return fail("write");
+  for (int tries = 0; tries < 10; ++tries) {
+    if (!platform::PathExists(path)) {
+      platform::WriteOptions options;
+      options.replace = false;
+      if (platform::WriteWholeFile(path, NewHeader(), options, &why)) {
+        return true;
+      }
+      if (!platform::PathExists(path)) return fail("create");
+    }
+    auto file = platform::OpenLocked(path, &why);
+    if (!file) {
+      if (!platform::PathExists(path)) continue;
+      return fail("open");
+    }
+    if (!file->ReplaceContents(NewHeader(), &why)) return fail("write");
+    return true;
   }
-  if (!file->Sync()) {
-    why = "cannot flush to disk";
-    file->Close();
-    platform::RemoveFile(temp, nullptr);
-    return fail("write");
-  }
-  file->Close();
-  if (!platform::RenameFile(temp, path, &why)) {
-    platform::RemoveFile(temp, nullptr);
-    return fail("replace");
-  }
-  return true;
+  return fail("create");
 }
 
-// Blanks the header's user, gives an unfinished last record its stop time,
-// and names its user when it was a stay at the DOS prompt.
-std::optional<std::string> CloseLastRecord(const Settings& s) {
+// Blanks the header's user; then finishes the record this shell started.
+// Choice: the record the header names is written back as read, as it
+// always was (the first start of a new log gives record 2 its zero bytes),
+// but only the shell that started a record gives it a stop time.
+std::optional<std::string> CloseLastRecord(
+    const Settings& s, const std::optional<StartedRecord>& started) {
   if (s.logging == 0) return std::nullopt;
   OpenedLog log = OpenLog(s);
   LogRecord header = ReadRecord(log, 1);
   const int n = NumberValue(header.start_time);
   header.user_name = "";
   WriteRecord(log, 1, header);
-
-  LogRecord last = ReadRecord(log, n);
-  std::optional<std::string> dos_user;
-  bool finished = false;
-  if (last.user_name != std::string(kLogUserWidth, ' ') &&
-      last.stop_time == std::string(kLogStopWidth, ' ')) {
-    last.stop_time = TimeText(platform::Now());
-    finished = true;
-    if (TrimRight(last.application) == "DOS") {
-      dos_user = TrimRight(last.user_name);
-    }
-  }
-  WriteRecord(log, n, last);
-  if (finished) SendUsageRecord(s, last, n);
-  return dos_user;
+  WriteRecord(log, n, ReadRecord(log, n));
+  if (!started.has_value()) return std::nullopt;
+  if (started->log == log.file.Id()) return FinishRecord(s, log, *started);
+  std::optional<OpenedLog> archive = FileOfRecord(log, *started);
+  if (!archive.has_value()) return std::nullopt;
+  return FinishRecord(s, *archive, *started);
 }
 
 // Appends an unfinished record and names it in the header.
-// Choice: when the header already names record 32,767 nothing is written,
-// since the format has no record number beyond it; the log stays as it was
-// and the program runs unlogged.
-void WriteStartRecord(const Settings& s, const std::string& user,
-                      const std::string& application) {
-  if (s.logging != 1) return;
+// Choice: a log whose header already names record 32,767 is archived and
+// the record goes into the new log; only when no archive can be made (999
+// of them, or a directory the account cannot write) the run goes unlogged.
+std::optional<StartedRecord> WriteStartRecord(const Settings& s,
+                                              const std::string& user,
+                                              const std::string& application) {
+  if (s.logging != 1) return std::nullopt;
   OpenedLog log = OpenLog(s);
-  const LogRecord header = ReadRecord(log, 1);
-  const int last = NumberValue(header.start_time);
-  if (last >= kLastLogRecord) return;
-  const int n = last + 1;
+  LogRecord header = ReadRecord(log, 1);
+  if (NumberValue(header.start_time) >= kLastLogRecord) {
+    if (!ArchiveFullLog(log)) return std::nullopt;
+    log = OpenLog(s);
+    header = ReadRecord(log, 1);
+    if (NumberValue(header.start_time) >= kLastLogRecord) return std::nullopt;
+  }
+  const int n = NumberValue(header.start_time) + 1;
 
   const platform::DateTime now = platform::Now();
   LogRecord record;
@@ -240,6 +333,13 @@ void WriteStartRecord(const Settings& s, const std::string& user,
   new_header.start_time = " " + std::to_string(n);
   WriteRecord(log, 1, new_header);
   SendUsageRecord(s, record, n);
+
+  StartedRecord started;
+  started.number = n;
+  started.bytes = EncodeLogRecord(record);
+  started.log = log.file.Id();
+  started.linux_path = log.linux_path;
+  return started;
 }
 
 // Blanks the header's user name.

@@ -1,10 +1,12 @@
 // The usage log TALVEN.LOG: 76-byte records, record 1 the header, usage
-// records from record 3. Every operation opens, locks and closes the file.
+// records from record 3. Every operation opens, locks and closes the file;
+// each shell finishes only the records it started.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shared/settings.h"
@@ -40,14 +42,41 @@ std::string TimeText(const platform::DateTime& t);
 
 std::string LogPath(const Settings& s);  // DOS path
 
-// Creates the log with a new header (replacing any file at that path).
+// A full log is kept as TALVEN.001, TALVEN.002, ... TALVEN.999 beside it.
+inline constexpr int kLastLogArchive = 999;
+// The DOS path of archive number n.
+std::string LogArchivePath(const Settings& s, int n);
+struct LogArchive {
+  int number = 0;
+  std::string linux_path;
+};
+// The archives in a Linux directory, names matched without regard to case,
+// in the order of their numbers.
+std::vector<LogArchive> ListLogArchives(const std::string& linux_dir);
+
+// The record a shell started, as it wrote it: where to find it again and
+// the bytes that show it is still the same record.
+struct StartedRecord {
+  int number = 0;
+  std::string bytes;       // the 76 bytes written
+  platform::FileId log;    // the log file they went into
+  std::string linux_path;  // the log's path then
+};
+
+// Gives the log a new header, emptying it in place under its lock (owner,
+// group and mode stay), or creates it when it is missing.
 bool CreateLog(const Settings& s, std::string* error);
-// Blanks the header's user name, closes the last record if unfinished; the
-// user name when that record was a stay at the DOS prompt.
-std::optional<std::string> CloseLastRecord(const Settings& s);
-// Appends an unfinished record for user and application.
-void WriteStartRecord(const Settings& s, const std::string& user,
-                      const std::string& application);
+// Blanks the header's user name and, when given the record this shell
+// started, writes its stop time into it if it still holds what was written
+// (in the log, or in the archive the log became). The user name when that
+// record was a stay at the DOS prompt.
+std::optional<std::string> CloseLastRecord(
+    const Settings& s, const std::optional<StartedRecord>& started);
+// Appends an unfinished record for user and application and returns it;
+// nothing when logging is off. A full log is archived first.
+std::optional<StartedRecord> WriteStartRecord(const Settings& s,
+                                              const std::string& user,
+                                              const std::string& application);
 void ClearLogUser(const Settings& s);
 
 }  // namespace shared

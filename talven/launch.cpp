@@ -283,7 +283,8 @@ ShellStep LaunchEntry(ShellState& st) {
   block.launch_directory = directory;
   block.launch_command = line;
   block.user = st.user;
-  shared::WriteStartRecord(set, st.user.user_name, e.title);
+  // The program returns into this process, which finishes this record.
+  st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 
   // The tables go while the program runs; the new start makes them again.

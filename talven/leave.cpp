@@ -2,6 +2,7 @@
 // with its "DOS" record, and the hand-over to SETUP.EXE ([F3]) with its
 // "Setup" record.
 #include "shared/dos.h"
+#include "shared/seat_note.h"
 #include "shared/usage_log.h"
 #include "talven/shell.h"
 
@@ -44,7 +45,11 @@ bool ExitToDos(ShellState& st) {
     platform::RunCommand(st.settings.dos_exit_command, platform::CurrentDir(),
                          &error);
   }
-  shared::WriteStartRecord(st.settings, st.user.user_name, "DOS");
+  // The stay belongs to this account at this terminal: the note lets the
+  // next start there, and only there, finish it and sign the user on again.
+  const std::optional<shared::StartedRecord> record =
+      shared::WriteStartRecord(st.settings, st.user.user_name, "DOS");
+  if (record.has_value()) shared::LeaveSeatNote(shared::StayKind::Dos, *record);
   return true;
 }
 
@@ -71,9 +76,21 @@ void GoToSetup(ShellState& st) {
   st.hand_over.launch_directory = e.directory;
   st.hand_over.launch_command = e.command;
   st.hand_over.user = st.user;
-  shared::WriteStartRecord(st.settings, st.user.user_name, "Setup");
+  // The hand-over keeps the process, so the shell that setup starts again
+  // finds this note and finishes the record.
+  const std::optional<shared::StartedRecord> record =
+      shared::WriteStartRecord(st.settings, st.user.user_name, "Setup");
+  if (record.has_value()) {
+    shared::LeaveSeatNote(shared::StayKind::Setup, *record);
+  }
   platform::ConsoleStop();
   const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);
+  // Choice: setup never ran, so its record is finished at once and the
+  // note taken back.
+  if (record.has_value()) {
+    shared::TakeSeatRecord(st.settings);
+    shared::CloseLastRecord(st.settings, record);
+  }
   platform::Fatal("cannot start SETUP.EXE: " + why);
 }
 

@@ -14,6 +14,7 @@
 #include "shared/screen.h"
 #include "shared/settings.h"
 #include "shared/setup_files.h"
+#include "shared/usage_log.h"
 
 namespace talven {
 
@@ -114,6 +115,9 @@ struct ShellState : shared::ProgramFrame {
   std::vector<std::string> month_names;
   shared::CellBuffer screen_buffer;
   int launch_index = 0;
+  // The usage record of the program running from a menu, which the next
+  // start finishes.
+  std::optional<shared::StartedRecord> started_record;
   // Nesting of step functions: 1 while one runs; the deepest seen.
   int depth = 0;
   int max_depth = 0;

@@ -2,6 +2,7 @@
 // every program run: the user out of the hand-over block, the system
 // directory, the settings, the usage log, the function keys and the tables.
 #include "shared/dos.h"
+#include "shared/seat_note.h"
 #include "shared/usage_log.h"
 #include "talven/shell.h"
 
@@ -38,9 +39,15 @@ ShellStep StartShell(ShellState& st) {
     platform::Fatal(error);
   }
 
+  // The record to finish is the one this process started: the program just
+  // run, or the stay in setup or at the DOS prompt that this seat's note
+  // names.
   if (st.settings.logging != 0) {
+    std::optional<shared::StartedRecord> started = st.started_record;
+    st.started_record.reset();
+    if (!started.has_value()) started = shared::TakeSeatRecord(st.settings);
     const std::optional<std::string> dos_user =
-        shared::CloseLastRecord(st.settings);
+        shared::CloseLastRecord(st.settings, started);
     if (dos_user.has_value()) ResumeUser(st, *dos_user);
   }
 

@@ -37,7 +37,7 @@ full_install fa || { fault_skip "no tmpfs"; e2e_finish; }
 fault_fill "$dir"
 e2e_start fa "$dir" "$TALVEN_BIN/talven"
 e2e_wait "[exited 1]"
-e2e_wait "talven: cannot write $dir/TALVEN.LOG"
+e2e_wait "talven: cannot create $dir/TALVEN.LOG"
 e2e_wait "No space left on device"
 fault_terminal_normal "full disk, new log"
 [ ! -e "$dir/TALVEN.LOG" ] || e2e_fail "a log was left on the full disk: $(ls -l "$dir/TALVEN.LOG")"

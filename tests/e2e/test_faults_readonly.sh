@@ -59,7 +59,7 @@ e2e_wait "[DEL] - DELETE LOG FILE"
 e2e_keys DC
 e2e_wait "failed."
 e2e_wait "The old log is kept."
-e2e_wait "cannot create $dir/TALVEN.LOG"
+e2e_wait "cannot open $dir/TALVEN.LOG"
 e2e_keys Enter
 e2e_wait "C) Printer Configuration"
 

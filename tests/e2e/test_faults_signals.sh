@@ -129,13 +129,14 @@ for sig in TERM:143 HUP:129; do
     e2e_fail "SIG$name: the command still runs"
     kill -KILL "$victim"
   fi
-  # The run's record stays open; the next start closes it and asks for a
-  # sign-on, since the record is not a stay at the DOS prompt.
+  # The run's record stays open, and so it stays at the next start, which
+  # asks for a sign-on: only the shell that started a record finishes it.
   rec=$(fault_record "$dir/TALVEN.LOG" 3)
   e2e_expect_eq "SIG$name: record 3 open" "${rec:0:20}|${rec:68:8}" "$(printf '%-20s' ALICE)|        "
   e2e_start "c$name-again" "$dir" "$TALVEN_BIN/talven"
   e2e_wait "USER NAME:"
-  closed_record "SIG$name, next start" 3
+  rec=$(fault_record "$dir/TALVEN.LOG" 3)
+  e2e_expect_eq "SIG$name, next start: record 3 still open" "${rec:68:8}" "        "
 done
 
 # ---- SETUP.EXE not executable ---------------------------------------------
@@ -150,7 +151,8 @@ fault_wait_joined "Permission denied"
 fault_terminal_normal "[F3] with SETUP.EXE not executable"
 rec=$(fault_record "$dir/TALVEN.LOG" 3)
 e2e_expect_eq "Setup record written" "${rec:0:25}" "$(printf '%-20s' ALICE)Setup"
-# The next start closes that record and asks for a sign-on.
+# The failed hand-over finished that record; the next start asks for a
+# sign-on.
 e2e_start noexec-again "$dir" "$TALVEN_BIN/talven"
 e2e_wait "USER NAME:"
 closed_record "Setup record, next start" 3

@@ -10,7 +10,10 @@ work=$(e2e_workdir)
 shell_install "$work" "echo GOODBYE FROM TALVEN"
 cells() { local row; row=$(e2e_row "$1"); echo "${row:$(($2 - 1)):$3}"; }
 
-e2e_start launch "$work" "$TALVEN_BIN/talven"
+# After [F2] the pane's shell waits for a line and starts talven again on
+# the same terminal, as a user at the prompt would.
+e2e_start launch "$work" bash -c \
+  'T=$1; "$T"; echo "[exited $?]"; read -r _; exec "$T"' _ "$TALVEN_BIN/talven"
 shell_sign_on_alice
 
 # Office, Write Marker: the command runs in its directory.
@@ -60,7 +63,7 @@ e2e_expect_eq "DOS record" "${rec5:20:3}" "DOS"
 e2e_expect_eq "DOS record open" "${rec5:68:8}" "        "
 
 # Started again from the prompt: ALICE is signed on without a login.
-e2e_start again "$work" "$TALVEN_BIN/talven"
+e2e_keys Enter
 e2e_wait "Main Menu"
 e2e_wait "USERNAME: ALICE"
 rec5=$(shell_log "$work" | sed -n 5p)

@@ -38,9 +38,10 @@ sed -i 's/^mouse = 0$/mouse = 1/' "$work/talven.toml"
 "$TALVEN_BIN/talven-setup" build "$work/talven.toml" "$work" >/dev/null ||
   e2e_fail "talven-setup build with the mouse on"
 
-# ALICE left to DOS, so the shell signs her on again by itself.
+# A new terminal: ALICE's stay at the prompt is not its own, so she signs
+# on.
 e2e_start mouse "$work" "$TALVEN_BIN/talven"
-e2e_wait "USERNAME: ALICE"
+shell_sign_on_alice
 e2e_wait "A) Office"
 e2e_expect_eq "switch 1: any-motion tracking" "$(e2e_pane mouse_any_flag)" 1
 case $(e2e_screen) in *"MOUSE NOT INSTALLED"*) e2e_fail "no mouse found" ;; esac

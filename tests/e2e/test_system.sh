@@ -48,9 +48,11 @@ e2e_expect_eq "chain to a file that is not executable" \
 
 # ---- commands --------------------------------------------------------------
 mkdir -p "$work/sub dir"
-got=$("$probe" run "$work/sub dir" 'pwd; ls /proc/$$/fd | sort -n | tr "\n" " "' 3<block.bin 7</dev/null)
+# ls writes straight to the captured output: a pipe or a redirection would
+# put descriptors of its own in the shell while ls looks.
+got=$("$probe" run "$work/sub dir" 'pwd; ls /proc/$$/fd; :' 3<block.bin 7</dev/null)
 e2e_expect_eq "command: directory and descriptors" "$got" \
-  "$work/sub dir"$'\n0 1 2 started'
+  "$work/sub dir"$'\n0\n1\n2\nstarted'
 got=$("$probe" run "$work/none" 'echo ran' 2>&1)
 e2e_expect_eq "command in a missing directory" "$got" \
   "system_probe: cannot enter $work/none: No such file or directory"$'\nstarted'

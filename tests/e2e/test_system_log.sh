@@ -98,18 +98,17 @@ expect_line 1 14 "user=ALICE app=\"Write Marker\" start=$moment record=3 $tail_o
 expect_line 2 14 "user=ALICE app=\"Write Marker\" start=$moment stop=$moment minutes=[0-9]+\.[0-9]{2} record=3 $tail_of"
 expect_line 3 14 "user=ALICE app=DOS start=$moment record=4 $tail_of"
 
-# As a plain user, facility local3: the stay at the prompt is finished by
-# the next start, and another begins.
+# As a plain user at another terminal, facility local3: root's stay at the
+# prompt is not this seat's, so the user signs on, and a stay begins.
 printf '\n[system_log]\nfacility = "local3"\n' >>"$site/talven.toml"
 "$TALVEN_BIN/talven-setup" build "$site/talven.toml" "$site" >/dev/null || e2e_fail "rebuild"
 chgrp -R "$group" "$site" && chmod -R g+w "$site"
 e2e_start plain "$site" bash -c "$(declare -f in_namespace); ns='$ns'; in_namespace setpriv --reuid=$uid --regid=\$(id -g $user) --clear-groups \"\$@\"" _ "$TALVEN_BIN/talven"
-e2e_wait "A) Office" || e2e_finish
+shell_sign_on_alice
 e2e_keys F2
 e2e_wait "[exited 0]" || e2e_finish
-received_wait 5
-expect_line 4 158 "user=ALICE app=DOS start=$moment stop=$moment minutes=[0-9]+\.[0-9]{2} record=4 $tail_of"
-expect_line 5 158 "user=ALICE app=DOS start=$moment record=5 $tail_of"
+received_wait 4
+expect_line 4 158 "user=ALICE app=DOS start=$moment record=5 $tail_of"
 stop_receiver
 
 # The lines as journald would export them give the usage log's records.
@@ -144,6 +143,7 @@ else:
 PY
 [ $? -eq 0 ] || e2e_fail "the system log's queue could not be filled"
 e2e_start stalled "$site" bash -c "$(declare -f in_namespace); ns='$ns'; in_namespace \"\$@\"" _ "$TALVEN_BIN/talven"
+shell_sign_on_alice
 e2e_wait "A) Office" || e2e_finish
 e2e_keys Enter
 e2e_wait "A) Write Marker"

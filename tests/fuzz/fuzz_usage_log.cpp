@@ -1,7 +1,8 @@
 // Fuzz target of the usage log TALVEN.LOG: the input is the log in a scratch
 // system directory, and the shell's operations run on it with logging on.
 // An operation either ends the program with a message (a header naming no
-// possible record) or leaves the records it promises; the log never shrinks.
+// possible record) or leaves the records it promises; the log never shrinks
+// except when a full log is archived and a new one started.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,36 +69,42 @@ bool Ends(Op op) {
   }
 }
 
-void CheckCloseLastRecord() {
+// The start of the shell after the run of started (if any): the header's
+// user blanked, and only that record given its stop time.
+void CheckCloseLastRecord(const std::optional<shared::StartedRecord>& started) {
   const int64_t before = fuzz_support::FileSize(TheLog().path);
   const int n = LastNamed();
   std::optional<std::string> dos_user;
-  const bool ended =
-      Ends([&] { dos_user = shared::CloseLastRecord(TheLog().settings); });
+  const bool ended = Ends(
+      [&] { dos_user = shared::CloseLastRecord(TheLog().settings, started); });
   FUZZ_CHECK(ended == (n < 1));
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
   if (ended) return;
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
              static_cast<int64_t>(n) * shared::kLogRecordSize);
   FUZZ_CHECK(RecordOnDisk(1).user_name == kBlankUser);
-  const shared::LogRecord last = RecordOnDisk(n);
-  if (dos_user) {
-    FUZZ_CHECK(shared::TrimRight(last.application) == "DOS");
-    FUZZ_CHECK(*dos_user == shared::TrimRight(last.user_name));
+  FUZZ_CHECK(!dos_user.has_value());  // the fuzz run never leaves to DOS
+  if (started.has_value() && started->number >= 3) {
+    FUZZ_CHECK(RecordOnDisk(started->number).stop_time !=
+               std::string(shared::kLogStopWidth, ' '));
   }
-  FUZZ_CHECK(n == 1 || last.user_name == kBlankUser ||
-             last.stop_time != std::string(shared::kLogStopWidth, ' '));
 }
 
-void CheckWriteStartRecord() {
+// A launch: the record appended (into a new log when this one is full).
+std::optional<shared::StartedRecord> CheckWriteStartRecord() {
   const int64_t before = fuzz_support::FileSize(TheLog().path);
   const int last = LastNamed();
-  const bool ended = Ends(
-      [&] { shared::WriteStartRecord(TheLog().settings, kUser, kApplication); });
-  const int n = last + 1;
+  std::optional<shared::StartedRecord> started;
+  const bool ended = Ends([&] {
+    started = shared::WriteStartRecord(TheLog().settings, kUser, kApplication);
+  });
+  const int n = last >= shared::kLastLogRecord ? 3 : last + 1;
   FUZZ_CHECK(ended == (n < 1));
-  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
-  if (ended || last >= shared::kLastLogRecord) return;
+  if (ended) return std::nullopt;
+  if (last < shared::kLastLogRecord) {
+    FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
+  }
+  FUZZ_CHECK(started.has_value() && started->number == n);
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
              static_cast<int64_t>(n) * shared::kLogRecordSize);
   const shared::LogRecord header = RecordOnDisk(1);
@@ -112,6 +119,7 @@ void CheckWriteStartRecord() {
                shared::PadRight(kApplication, shared::kLogAppWidth));
     FUZZ_CHECK(record.stop_time == std::string(shared::kLogStopWidth, ' '));
   }
+  return started;
 }
 
 void CheckClearLogUser() {
@@ -129,11 +137,16 @@ void CheckClearLogUser() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::script::Reset();
+  // Archives of full logs go with each input.
+  const std::string dir = TheLog().path.substr(0, TheLog().path.rfind('/'));
+  for (const shared::LogArchive& a : shared::ListLogArchives(dir)) {
+    platform::RemoveFile(a.linux_path, nullptr);
+  }
   fuzz_support::WriteWholeFile(TheLog().path, fuzz_support::Bytes(data, size));
   // The order of a shell's run: start, a launch, its end, sign-off.
-  CheckCloseLastRecord();
-  CheckWriteStartRecord();
-  CheckCloseLastRecord();
+  CheckCloseLastRecord(std::nullopt);
+  const std::optional<shared::StartedRecord> run = CheckWriteStartRecord();
+  CheckCloseLastRecord(run);
   CheckClearLogUser();
   CheckWriteStartRecord();
   return 0;

@@ -1,6 +1,8 @@
 // Fixture installations and scripted runs of the menu shell.
 #include "tests/screens/shell_fixture.h"
 
+#include <filesystem>
+
 #include "shared/usage_log.h"
 
 namespace shell_test {
@@ -115,6 +117,12 @@ Run RunShell() {
     run.message = end.message;
   }
   return run;
+}
+
+void UseSeat(const testing_support::TempDir& dir, const std::string& terminal,
+             long process, long session) {
+  std::filesystem::create_directories(dir.File("seat"));
+  platform::script::SetSeat(dir.File("seat"), terminal, process, session);
 }
 
 void Type(const std::string& text) { platform::script::PushText(text); }

@@ -70,6 +70,11 @@ struct Run {
 };
 // Runs the shell's loop until the script runs out or the program ends.
 Run RunShell();
+// Gives the scripted shell a seat whose notes go into dir/seat: the
+// terminal and the process named.
+void UseSeat(const testing_support::TempDir& dir,
+             const std::string& terminal = "pts-7", long process = 4242,
+             long session = 4000);
 
 // Keys: text and [RETURN].
 void Type(const std::string& text);
@@ -83,6 +88,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script::Reset();
+    UseSeat(dir);
     inst = Standard(dir);
   }
   // Writes the installation, signs ALICE on, then the given keys; runs.

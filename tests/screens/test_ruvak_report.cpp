@@ -3,6 +3,7 @@
 // screen (also at their edges), the file and the printer, aborting, and the
 // failures of the output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -428,6 +429,35 @@ TEST(RuvakReport, ReturnAfterAnOutputFailureGoesBackToTheMenu) {
   PushKeys({kRet});
   f.Run(ReportStep::RunReport);
   EXPECT_EQ(f.Text(3, 36, 9), "R U V A K");  // back in the main menu
+}
+
+// A report file never replaces a file of the installation: by name in any
+// spelling, or through a link to one of them (SETUP.EXE's target too).
+TEST(RuvakReport, OutputNameOfAnInstallationFileIsRefused) {
+  const char* const names[] = {"talven.usr", "TALVEN.SET", "Talven.Toml",
+                               "TALVEN.PIF", "setup.exe",  "START001.BAT",
+                               "TALVEN.003", "LINK.TXT",   "ELSEWHERE.TXT"};
+  for (const char* name : names) {
+    testing_support::TempDir other;
+    RuvakFixture f;  // its directory is the current one
+    WriteFile(f.LogFile(), LogBytes(Many(2)));
+    WriteFile(f.dir.File("TALVEN.USR"), "users");
+    WriteFile(other.File("talven-setup"), "program");
+    ::symlink(other.File("talven-setup").c_str(),
+              f.dir.File("SETUP.EXE").c_str());
+    ::symlink(f.dir.File("TALVEN.USR").c_str(), f.dir.File("LINK.TXT").c_str());
+    std::string output = name;
+    if (output == "ELSEWHERE.TXT") output = other.File("talven-setup");
+    ruvak::FillFormDefaults(f.st.request, platform::Now());
+    f.st.request.output_to = ruvak::kOutputDisk;
+    f.st.request.output_file = output;
+    platform::script::PushWait(10);
+    f.Run(ReportStep::RunReport);
+    EXPECT_NE(f.Row(22).find("a file of the installation"), std::string::npos)
+        << name << ": " << f.Row(22);
+    EXPECT_EQ(ReadFile(f.dir.File("TALVEN.USR")), "users");
+    EXPECT_EQ(ReadFile(other.File("talven-setup")), "program");
+  }
 }
 
 // "C:NAME" is NAME in the current directory; blanks after a name are not

@@ -3,6 +3,8 @@
 // (also with the launch fields a sub-menu left) and back from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
@@ -27,6 +29,7 @@ TEST_F(ShellLeave, DosAndBackSignedOn) {
 
   // Started again from the prompt: no login, same rights, record closed.
   script::Reset();
+  UseSeat(dir, "pts-7", 999);
   script::SetNow({2026, 12, 5, 8, 45, 0});
   run = shell_test::RunShell();
   EXPECT_EQ(run.st->user.user_name, "ALICE");
@@ -141,6 +144,7 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   // SETUP.EXE starts the shell again with the block from another
   // directory: the same user with the same rights, the record closed.
   script::Reset();
+  UseSeat(dir);
   TempDir elsewhere;
   script::SetHandOverBytes(shared::EncodeHandOver(*block));
   run = shell_test::RunShell();
@@ -151,6 +155,68 @@ TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {
   EXPECT_EQ(Text(run.st->screen, 15, 23, 9), "B) Games ");
   log = shell_test::LogRecords(dir);
   EXPECT_NE(log[2].stop_time, std::string(8, ' '));
+}
+
+// A stay left open belongs to its seat: another terminal, another process
+// after setup, or a note about a record that has changed gets the sign-on
+// screen and leaves the log as it was.
+TEST_F(ShellLeave, OtherSeatsDoNotResumeTheStay) {
+  testing_support::WriteFile(dir.File("SETUP.EXE"), "#!/bin/sh\n");
+  struct Case {
+    const char* what;
+    uint8_t key;           // F2 or F3
+    const char* terminal;  // of the next start
+    long process;
+    long session;
+    bool empty_log_between;  // Delete Log File meanwhile
+    bool resumed;
+  };
+  const Case cases[] = {
+      {"DOS, same seat", talven::kCodeF2, "pts-7", 5, 4000, false, true},
+      {"DOS, other terminal", talven::kCodeF2, "pts-8", 5, 4000, false, false},
+      {"DOS, a later login there", talven::kCodeF2, "pts-7", 5, 4001, false,
+       false},
+      {"DOS, log emptied", talven::kCodeF2, "pts-7", 5, 4000, true, false},
+      {"setup, same process", talven::kCodeF3, "pts-7", 4242, 4000, false,
+       true},
+      {"setup, other process", talven::kCodeF3, "pts-7", 5, 4000, false, false},
+  };
+
+  for (const Case& c : cases) {
+    script::Reset();
+    shell_test::UseSeat(dir);
+    std::remove(dir.File("TALVEN.LOG").c_str());
+    const uint8_t key = c.key;
+    shell_test::Run run = SignedOn([key] { Code(key); });
+    std::string error;
+    if (c.empty_log_between) {
+      ASSERT_TRUE(shared::CreateLog(inst.settings, &error)) << error;
+      script::SetNow({2026, 12, 5, 10, 0, 7});
+      shared::WriteStartRecord(inst.settings, "ALICE", "DOS");
+    }
+    const std::string before =
+        testing_support::ReadFile(dir.File("TALVEN.LOG"));
+    script::Reset();
+    shell_test::UseSeat(dir, c.terminal, c.process, c.session);
+    run = shell_test::RunShell();
+    EXPECT_EQ(run.st->user.user_name,
+              c.resumed && c.key == talven::kCodeF2 ? "ALICE" : "")
+        << c.what;
+    const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
+    const std::string last_stop = log.back().stop_time;
+    EXPECT_EQ(last_stop != std::string(8, ' '), c.resumed) << c.what;
+    if (!c.resumed) {
+      EXPECT_EQ(testing_support::ReadFile(dir.File("TALVEN.LOG")).substr(76),
+                before.substr(76))
+          << c.what;
+    }
+    // The same seat took its note, whatever it said; another terminal's
+    // note is still there.
+    EXPECT_EQ(std::filesystem::exists(dir.File("seat/seat-pts-7")),
+              std::string(c.terminal) != "pts-7")
+        << c.what;
+    std::filesystem::remove(dir.File("seat/seat-pts-7"));
+  }
 }
 
 TEST_F(ShellLeave, SetupPasswordRefused) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "shared/seat_note.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace shell_test {
@@ -86,7 +87,10 @@ TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
     inst.settings.sign_on_security = static_cast<int16_t>(c.security);
     shell_test::Write(dir, inst);
     std::remove(dir.File("TALVEN.LOG").c_str());
-    shared::WriteStartRecord(inst.settings, c.name, "DOS");
+    UseSeat(dir);
+    const auto stay = shared::WriteStartRecord(inst.settings, c.name, "DOS");
+    ASSERT_TRUE(stay.has_value());
+    ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
     shared::HandOver block;
     block.user.user_name = "BOB";
     block.user.access_number = 9;

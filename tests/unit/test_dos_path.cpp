@@ -150,8 +150,11 @@ TEST(DosPathTest, FileTestsRenamesAndTemporaryNames) {
   EXPECT_EQ(testing_support::ReadFile(dir.File("a")), "1");
   EXPECT_TRUE(platform::RenameNoReplace(t1, dir.File("b"), &error)) << error;
   EXPECT_FALSE(fs::exists(t1));
-  EXPECT_TRUE(platform::RenameFile(dir.File("b"), dir.File("a"), &error));
-  EXPECT_EQ(testing_support::ReadFile(dir.File("a")), "2");
+  EXPECT_TRUE(platform::LinkNoReplace(dir.File("b"), dir.File("c"), &error));
+  EXPECT_FALSE(platform::LinkNoReplace(dir.File("b"), dir.File("a"), &error));
+  EXPECT_EQ(error, "File exists");
+  EXPECT_EQ(platform::FileIdOf(dir.File("b")),
+            platform::FileIdOf(dir.File("c")));
   EXPECT_TRUE(platform::RemoveFile(dir.File("a"), &error));
   EXPECT_FALSE(platform::RemoveFile(dir.File("a"), &error));
 

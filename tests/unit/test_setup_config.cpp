@@ -466,24 +466,34 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
   SetupRun run = RunSetup({"build", config, tmp.File("sys")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+  // New files with passwords are not made readable by others.
+  EXPECT_EQ(fs::status(tmp.File("sys/TALVEN.USR")).permissions(),
+            static_cast<fs::perms>(0640));
+  EXPECT_EQ(fs::status(tmp.File("sys/LOGO.TXT")).permissions(),
+            static_cast<fs::perms>(0644));
 
   fs::permissions(config, fs::perms::others_read, fs::perm_options::add);
+  fs::permissions(tmp.File("sys/TALVEN.USR"), fs::perms::others_read,
+                  fs::perm_options::add);
   fs::permissions(tmp.File("sys/TALVEN.USR"), fs::perms::others_write,
                   fs::perm_options::add);
   fs::permissions(tmp.File("sys/START001.BAT"), fs::perms::others_write,
                   fs::perm_options::add);
   fs::permissions(tmp.File("sys/TALVEN.SYS"), fs::perms::others_write,
                   fs::perm_options::add);
-  fs::permissions(tmp.File("sys"), fs::perms::others_write, fs::perm_options::add);
+  fs::permissions(tmp.File("sys"), fs::perms::group_write,
+                  fs::perm_options::add);
   run = RunSetup({"build", config, tmp.File("sys")});
   EXPECT_EQ(run.status, 0);
   for (const char* words :
        {"TALVEN.TOML can be read by other users, and it holds passwords",
         "TALVEN.USR can be written by other users",
-        "START001.BAT can be written by other users, who could run their commands",
+        "START001.BAT can be written by other users, who could run their "
+        "commands",
         "TALVEN.SYS can be written by other users, who could keep the usage records "
         "out of the system log",
-        "the system directory"}) {
+        "TALVEN.USR can be read by other users, and it holds passwords",
+        "can be written by other users than its owner"}) {
     EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
   }
   // A replaced file keeps the mode it had.

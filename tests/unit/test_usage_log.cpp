@@ -2,6 +2,7 @@
 // run, logging switches, the last record number, failures and two writers
 // at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "shared/seat_note.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "tests/support/test_support.h"
@@ -68,21 +70,24 @@ TEST_F(UsageLogTest, RecordFieldsCutPaddedAndShortRecords) {
 }
 
 TEST_F(UsageLogTest, FirstStartCreatesHeaderAndZeroRecordTwo) {
-  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(shared::CloseLastRecord(settings_, std::nullopt), std::nullopt);
   EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", "2", "") +
                        std::string(76, '\0'));
 }
 
 TEST_F(UsageLogTest, RunOfAnApplicationAndStayAtDos) {
-  shared::CloseLastRecord(settings_);
-  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  shared::CloseLastRecord(settings_, std::nullopt);
+  const auto calendar =
+      shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  ASSERT_TRUE(calendar.has_value());
+  EXPECT_EQ(calendar->number, 3);
   const std::string header = Rec("ALICE", "TALVEN", "03-07-26", " 3", "");
   const std::string zero(76, '\0');
   EXPECT_EQ(Log(), header + zero +
                        Rec("ALICE", "Calendar", "03-07-26", "09:05:01", ""));
 
   platform::script::SetNow(DateTime{2026, 3, 7, 9, 17, 30});
-  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(shared::CloseLastRecord(settings_, calendar), std::nullopt);
   const std::string run =
       Rec("ALICE", "Calendar", "03-07-26", "09:05:01", "09:17:30");
   EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", " 3", "") + zero + run);
@@ -90,16 +95,17 @@ TEST_F(UsageLogTest, RunOfAnApplicationAndStayAtDos) {
   // A stay at DOS on the next day: the record is finished at the next start
   // and its user named; a second start finds nothing unfinished.
   platform::script::SetNow(DateTime{2026, 3, 8, 23, 59, 59});
-  shared::WriteStartRecord(settings_, "BOB", "DOS");
+  const auto dos = shared::WriteStartRecord(settings_, "BOB", "DOS");
   platform::script::SetNow(DateTime{2026, 3, 9, 0, 0, 5});
-  EXPECT_EQ(shared::CloseLastRecord(settings_), std::optional<std::string>("BOB"));
-  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(shared::CloseLastRecord(settings_, dos),
+            std::optional<std::string>("BOB"));
+  EXPECT_EQ(shared::CloseLastRecord(settings_, dos), std::nullopt);
   EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", " 4", "") + zero + run +
                        Rec("BOB", "DOS", "03-08-26", "23:59:59", "00:00:05"));
 }
 
 TEST_F(UsageLogTest, ClearLogUserBlanksOnlyTheHeaderUser) {
-  shared::CloseLastRecord(settings_);
+  shared::CloseLastRecord(settings_, std::nullopt);
   shared::WriteStartRecord(settings_, "ALICE", "Calendar");
   const std::string before = Log();
   shared::ClearLogUser(settings_);
@@ -109,7 +115,7 @@ TEST_F(UsageLogTest, ClearLogUserBlanksOnlyTheHeaderUser) {
 TEST_F(UsageLogTest, LoggingSwitch) {
   // 0: nothing touches the file; 2: only CloseLastRecord acts.
   settings_.logging = 0;
-  EXPECT_EQ(shared::CloseLastRecord(settings_), std::nullopt);
+  EXPECT_EQ(shared::CloseLastRecord(settings_, std::nullopt), std::nullopt);
   shared::WriteStartRecord(settings_, "ALICE", "Calendar");
   shared::ClearLogUser(settings_);
   EXPECT_FALSE(platform::IsReadableFile(dir_.File("TALVEN.LOG")));
@@ -118,20 +124,76 @@ TEST_F(UsageLogTest, LoggingSwitch) {
   shared::WriteStartRecord(settings_, "ALICE", "Calendar");
   shared::ClearLogUser(settings_);
   EXPECT_FALSE(platform::IsReadableFile(dir_.File("TALVEN.LOG")));
-  shared::CloseLastRecord(settings_);
+  shared::CloseLastRecord(settings_, std::nullopt);
   EXPECT_EQ(Log().size(), 152u);
 }
 
-TEST_F(UsageLogTest, LastRecordNumberWritesNothing) {
-  const std::string full = Rec("X", "TALVEN", "01-01-26", " 32767", "");
+TEST_F(UsageLogTest, EachShellFinishesOnlyItsOwnRecord) {
+  shared::CloseLastRecord(settings_, std::nullopt);
+  const auto first = shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  const auto second = shared::WriteStartRecord(settings_, "BOB", "Editor");
+  platform::script::SetNow(DateTime{2026, 3, 7, 9, 6, 0});
+  shared::CloseLastRecord(settings_, first);
+  // The last record (BOB's) stays open; ALICE's gets the stop time.
+  EXPECT_EQ(Log().substr(2 * 76),
+            Rec("ALICE", "Calendar", "03-07-26", "09:05:01", "09:06:00") +
+                Rec("BOB", "Editor", "03-07-26", "09:05:01", ""));
+  shared::CloseLastRecord(settings_, std::nullopt);
+  EXPECT_EQ(Log().substr(3 * 76),
+            Rec("BOB", "Editor", "03-07-26", "09:05:01", ""));
+
+  // A record that no longer holds what was written (the log emptied and
+  // refilled meanwhile) is left alone.
+  std::string error;
+  ASSERT_TRUE(shared::CreateLog(settings_, &error)) << error;
+  shared::WriteStartRecord(settings_, "CAROL", "Other");
+  shared::WriteStartRecord(settings_, "DAVE", "Other");
+  const std::string before = Log();
+  shared::CloseLastRecord(settings_, second);
+  EXPECT_EQ(Log().substr(76), before.substr(76));
+}
+
+TEST_F(UsageLogTest, FullLogIsArchivedAndTheRunLoggedInANewOne) {
+  const std::string last = Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "");
+  std::string full = Rec("X", "TALVEN", "01-01-26", " 32767", "");
+  full.resize(32766u * 76u, ' ');
+  full += last;
   WriteFile(dir_.File("TALVEN.LOG"), full);
-  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  WriteFile(dir_.File("talven.004"), "older");
+  WriteFile(dir_.File("TALVEN.4"), "not an archive");
+  ::chmod(dir_.File("TALVEN.LOG").c_str(), 0640);
+  const auto open_one = shared::StartedRecord{
+      32767, last, *platform::FileIdOf(dir_.File("TALVEN.LOG")),
+      dir_.File("TALVEN.LOG")};
+
+  const auto bob = shared::WriteStartRecord(settings_, "BOB", "DOS");
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->number, 3);
+  EXPECT_EQ(ReadFile(dir_.File("TALVEN.005")), full);
+  EXPECT_EQ(Log(), Rec("BOB", "TALVEN", "03-07-26", " 3", "") +
+                       std::string(76, '\0') +
+                       Rec("BOB", "DOS", "03-07-26", "09:05:01", ""));
+  EXPECT_EQ(std::filesystem::status(dir_.File("TALVEN.LOG")).permissions(),
+            static_cast<std::filesystem::perms>(0640));
+  const auto archives = shared::ListLogArchives(dir_.path());
+  ASSERT_EQ(archives.size(), 2u);
+  EXPECT_EQ(archives[0].number, 4);
+  EXPECT_EQ(archives[1].linux_path, dir_.File("TALVEN.005"));
+  EXPECT_EQ(shared::LogArchivePath(settings_, 5),
+            "C:\\" + settings_.system_directory + "\\TALVEN.005");
+
+  // The record that was open when the log filled up is finished in the
+  // archive.
+  platform::script::SetNow(DateTime{2026, 3, 7, 10, 0, 0});
+  shared::CloseLastRecord(settings_, open_one);
+  EXPECT_EQ(ReadFile(dir_.File("TALVEN.005")).substr(32766u * 76u),
+            Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "10:00:00"));
+
+  // With the last archive number taken the run goes unlogged.
+  WriteFile(dir_.File("TALVEN.999"), "");
+  WriteFile(dir_.File("TALVEN.LOG"), full);
+  EXPECT_EQ(shared::WriteStartRecord(settings_, "BOB", "DOS"), std::nullopt);
   EXPECT_EQ(Log(), full);
-  const std::string one_less = Rec("X", "TALVEN", "01-01-26", " 32766", "");
-  WriteFile(dir_.File("TALVEN.LOG"), one_less);
-  shared::WriteStartRecord(settings_, "ALICE", "Calendar");
-  EXPECT_EQ(Log().size(), 32767u * 76u);
-  EXPECT_EQ(Log().substr(0, 76), Rec("ALICE", "TALVEN", "01-01-26", " 32767", ""));
 }
 
 TEST_F(UsageLogTest, FindsLogInAnotherSpellingAndFillsEmptyLog) {
@@ -143,19 +205,28 @@ TEST_F(UsageLogTest, FindsLogInAnotherSpellingAndFillsEmptyLog) {
   EXPECT_EQ(log.size(), 3u * 76u);
 }
 
-TEST_F(UsageLogTest, CreateLogReplacesThroughATemporaryFile) {
-  shared::CloseLastRecord(settings_);
+TEST_F(UsageLogTest, CreateLogEmptiesTheLogInPlace) {
+  shared::CloseLastRecord(settings_, std::nullopt);
   shared::WriteStartRecord(settings_, "ALICE", "Calendar");
+  ::chmod(dir_.File("TALVEN.LOG").c_str(), 0664);
+  const auto id = platform::FileIdOf(dir_.File("TALVEN.LOG"));
   platform::script::SetNow(DateTime{2027, 11, 30, 12, 0, 0});
   std::string error;
   ASSERT_TRUE(shared::CreateLog(settings_, &error)) << error;
   EXPECT_EQ(Log(), Rec("", "TALVEN", "11-30-27", "2", ""));
+  EXPECT_EQ(platform::FileIdOf(dir_.File("TALVEN.LOG")), id);
+  EXPECT_EQ(std::filesystem::status(dir_.File("TALVEN.LOG")).permissions(),
+            static_cast<std::filesystem::perms>(0664));
   // Nothing but the log is left in the directory.
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
     names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"TALVEN.LOG"});
+  // No log yet: one is created.
+  std::filesystem::remove(dir_.File("TALVEN.LOG"));
+  ASSERT_TRUE(shared::CreateLog(settings_, &error)) << error;
+  EXPECT_EQ(Log(), Rec("", "TALVEN", "11-30-27", "2", ""));
 
   shared::Settings missing = settings_;
   missing.system_directory += "/NOWHERE";
@@ -182,7 +253,7 @@ TEST_F(UsageLogTest, FailureEndsTheProgramNamingTheFile) {
 }
 
 TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
-  shared::CloseLastRecord(settings_);
+  shared::CloseLastRecord(settings_, std::nullopt);
   constexpr int kEach = 150;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -207,6 +278,38 @@ TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
   }
   EXPECT_EQ(parent_count, kEach);
   EXPECT_EQ(child_count, kEach);
+}
+
+TEST(SeatNote, KnownBytesAndDamagedNotes) {
+  shared::SeatNote note;
+  note.kind = shared::StayKind::Setup;
+  note.process = 77;
+  note.session = 70;
+  note.record.number = 3;
+  note.record.bytes = std::string(75, ' ') + "\x01";
+  note.record.log = {12, 345};
+  note.record.linux_path = "/s/L";
+  const std::string bytes = shared::EncodeSeatNote(note);
+  std::string blanks_hex;
+  for (int i = 0; i < 75; ++i) blanks_hex += "20";
+  EXPECT_EQ(bytes,
+            "TALVEN-SEAT 1\nstay Setup\nprocess 77\nsession 70\nlog 12 345\n"
+            "path 2f732f4c\nrecord 3\nbytes " +
+                blanks_hex + "01\n");
+  shared::SeatNote back;
+  ASSERT_TRUE(shared::DecodeSeatNote(bytes, &back));
+  EXPECT_EQ(shared::EncodeSeatNote(back), bytes);
+  const std::string damaged[] = {
+      "",
+      bytes.substr(0, bytes.size() - 3) + "\n",  // short record
+      "TALVEN-SEAT 2" + bytes.substr(13),        // other version
+      std::string(bytes).replace(bytes.find("Setup"), 5, "Other"),
+      std::string(bytes).replace(bytes.find("record 3"), 8, "record 1"),
+      bytes + "more\n",
+  };
+  for (const std::string& d : damaged) {
+    EXPECT_FALSE(shared::DecodeSeatNote(d, &back)) << d;
+  }
 }
 
 }  // namespace

@@ -103,12 +103,12 @@ class UsageSyslogLogTest : public ::testing::Test {
 };
 
 TEST_F(UsageSyslogLogTest, StartAndFinishEachSendOneLine) {
-  shared::CloseLastRecord(settings_);  // a new log: nothing to finish
+  shared::CloseLastRecord(settings_, std::nullopt);  // nothing to finish
   EXPECT_TRUE(SentLogLines().empty());
-  shared::WriteStartRecord(settings_, "ANDR\x90", "Word Proc");
+  const auto run = shared::WriteStartRecord(settings_, "ANDR\x90", "Word Proc");
   platform::script::SetNow(DateTime{2026, 3, 7, 10, 35, 31});
-  shared::CloseLastRecord(settings_);
-  shared::CloseLastRecord(settings_);  // already finished: nothing more
+  shared::CloseLastRecord(settings_, run);
+  shared::CloseLastRecord(settings_, run);  // already finished: nothing more
   ASSERT_EQ(SentLogLines().size(), 2u);
   EXPECT_EQ(SentLogLines()[0].facility, 1);
   EXPECT_EQ(SentLogLines()[0].line,
@@ -139,8 +139,8 @@ TEST_F(UsageSyslogLogTest, SettingAndLoggingSwitchDecide) {
     std::remove(dir_.File("TALVEN.SYS").c_str());
     if (c.sys_file != "-") WriteFile(dir_.File("TALVEN.SYS"), c.sys_file);
     settings_.logging = static_cast<int16_t>(c.logging);
-    shared::WriteStartRecord(settings_, "BOB", "DOS");
-    shared::CloseLastRecord(settings_);
+    const auto stay = shared::WriteStartRecord(settings_, "BOB", "DOS");
+    shared::CloseLastRecord(settings_, stay);
     ASSERT_EQ(SentLogLines().size(), c.lines) << c.sys_file;
     for (const auto& sent : SentLogLines())
       EXPECT_EQ(sent.facility, c.facility);

@@ -1,0 +1,40 @@
+// The note a shell leaves for its seat (the Linux account and the terminal)
+// when a stay it started outlives the program: at the DOS prompt after [F2],
+// or in SETUP.EXE after [F3]. Only the same account on the same terminal
+// reads it, so nobody else is signed on as that user.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shared/settings.h"
+#include "shared/usage_log.h"
+
+namespace shared {
+
+enum class StayKind { Dos, Setup };
+
+struct SeatNote {
+  StayKind kind = StayKind::Dos;
+  long process = 0;  // the process that left it (kept across a hand-over)
+  long session = 0;  // its login session at that terminal
+  StartedRecord record;
+};
+
+std::string EncodeSeatNote(const SeatNote& note);
+bool DecodeSeatNote(const std::string& bytes, SeatNote* note);
+
+// The Linux path of this seat's note; empty when the seat has none (no
+// terminal name or no private directory for the account).
+std::string SeatNotePath();
+// Leaves the note of a stay that has just begun; false when it cannot.
+bool LeaveSeatNote(StayKind kind, const StartedRecord& record);
+// The record of this seat's stay in the log of these settings, taken over
+// once: a note about this log is removed when read; it counts when it was
+// left in this login session, for a DOS stay, or by this very process, for
+// a stay in setup. (A terminal's name comes back with the next login there;
+// its session does not.) A note about another
+// installation's log is left where it is.
+std::optional<StartedRecord> TakeSeatRecord(const Settings& s);
+
+}  // namespace shared
