@@ -3,7 +3,6 @@
 #include "shared/seat_note.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
@@ -68,16 +67,26 @@ std::string EncodeSeatNote(const SeatNote& note) {
 
 // Exactly the lines EncodeSeatNote writes, in their order.
 bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
-  std::istringstream in(bytes);
+  // Lines as a string stream gives them, without the stream machinery
+  // (which would be loaded into every program for this one reader).
+  size_t at = 0;
   std::string line;
+  auto get_line = [&](std::string* out) {
+    if (at >= bytes.size()) return false;
+    const size_t end = bytes.find('\n', at);
+    const size_t stop = end == std::string::npos ? bytes.size() : end;
+    out->assign(bytes, at, stop - at);
+    at = end == std::string::npos ? bytes.size() : end + 1;
+    return true;
+  };
   auto next = [&](const char* key, std::string* value) {
-    if (!std::getline(in, line)) return false;
+    if (!get_line(&line)) return false;
     const std::string prefix = std::string(key) + " ";
     if (line.compare(0, prefix.size(), prefix) != 0) return false;
     *value = line.substr(prefix.size());
     return true;
   };
-  if (!std::getline(in, line) || line != kMagic) return false;
+  if (!get_line(&line) || line != kMagic) return false;
   SeatNote n;
   std::string v, v2;
   uint64_t number = 0;
@@ -110,7 +119,7 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
       n.record.bytes.size() != static_cast<size_t>(kLogRecordSize)) {
     return false;
   }
-  if (std::getline(in, line)) return false;
+  if (get_line(&line)) return false;
   *note = n;
   return true;
 }
