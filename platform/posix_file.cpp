@@ -78,7 +78,7 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
       flags |= O_RDWR | O_NONBLOCK | O_NOCTTY;
       break;
     case Mode::kCreate:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      flags |= O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY;
       break;
     case Mode::kDevice:
       flags |= O_WRONLY | O_NOCTTY | O_NONBLOCK;
@@ -94,10 +94,11 @@ std::optional<File> File::Open(const std::string& path, Mode mode,
   }
   File f;
   f.fd_ = fd;
-  if (mode == Mode::kRead || mode == Mode::kReadWrite) {
-    // Choice: a file that is read must be a regular file; a FIFO, device or
-    // directory in its place is refused with the reason instead of blocking
-    // the program or feeding it endless bytes. The open did not wait.
+  if (mode != Mode::kDevice) {
+    // Choice: a file that is read or created must be a regular file; a FIFO,
+    // device or directory in its place is refused with the reason instead of
+    // blocking the program, feeding it endless bytes or taking its output
+    // away. The open did not wait.
     struct stat st;
     if (fstat(fd, &st) != 0) {
       SetError(error, ErrnoText());

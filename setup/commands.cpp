@@ -164,9 +164,10 @@ bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
                           std::string* error) {
   site->name = dir;
   site->logs.clear();
-  for (const std::string& path : LogArchives(platform::LinuxPath(dir))) {
+  for (const shared::LogArchive& archive :
+       shared::ListLogArchives(platform::LinuxPath(dir))) {
     std::string bytes;
-    if (!ReadWholeFile(path, shared::kLogFileLimit, false, &bytes, error)) {
+    if (!ReadWholeFile(archive.linux_path, shared::kLogFileLimit, false, &bytes, error)) {
       return false;
     }
     site->logs.push_back(bytes);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 
 #include "platform/cp437.h"
@@ -243,28 +242,6 @@ std::string InstallationUsageCsv(const std::vector<std::string>& logs) {
   std::string out = kLogHeader;
   for (const std::string& bytes : logs) out += LogRows(bytes, {});
   return out;
-}
-
-std::vector<std::string> LogArchives(const std::string& dir) {
-  std::vector<std::pair<int, std::string>> found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != 10 || !IsDigit(name[7]) || !IsDigit(name[8]) ||
-        !IsDigit(name[9]) || name[6] != '.') {
-      continue;
-    }
-    std::string stem = name.substr(0, 6);
-    for (char& c : stem) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (stem != "TALVEN" || !entry.is_regular_file(ec)) continue;
-    found.push_back({std::stoi(name.substr(7)), entry.path().string()});
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> paths;
-  for (const auto& f : found) paths.push_back(f.second);
-  return paths;
 }
 
 std::string SiteUsageCsv(const std::vector<InstallationLogs>& sites) {

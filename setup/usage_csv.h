@@ -30,9 +30,6 @@ std::string UsageLogCsv(const std::string& log_bytes);
 // The same for all the logs of one installation, oldest first.
 std::string InstallationUsageCsv(const std::vector<std::string>& logs);
 
-// The archives of a full log in dir (TALVEN.001, TALVEN.002, ... in any
-// case spelling), oldest first, as paths.
-std::vector<std::string> LogArchives(const std::string& dir);
 
 // The logs of one installation in the order they were written: the
 // archives, then TALVEN.LOG (each as its bytes).

@@ -103,8 +103,9 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   EXPECT_EQ(error, "Bad file descriptor");
 }
 
-// Reading opens regular files only, and never waits: a FIFO nobody writes,
-// a device or a directory in a file's place is refused with the reason.
+// Reading and creating open regular files only, and never wait: a FIFO
+// nobody writes, a device or a directory in a file's place is refused with
+// the reason.
 TEST(DosPathTest, ReadingRefusesWhatIsNotARegularFile) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
@@ -119,8 +120,9 @@ TEST(DosPathTest, ReadingRefusesWhatIsNotARegularFile) {
       {dir.File("dir"), "Is a directory"},
   };
   for (const auto& c : cases) {
-    for (auto mode : {platform::File::Mode::kRead,
-                      platform::File::Mode::kReadWrite}) {
+    for (auto mode :
+         {platform::File::Mode::kRead, platform::File::Mode::kReadWrite,
+          platform::File::Mode::kCreate}) {
       std::string error;
       EXPECT_FALSE(platform::File::Open(c.path, mode, &error)) << c.path;
       EXPECT_EQ(error, c.reason) << c.path;
