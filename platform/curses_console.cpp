@@ -570,8 +570,9 @@ Key ReadTerminal(int timeout_ms) {
     const int64_t left = deadline - MonotonicMs();
     struct pollfd fds[2] = {{0, POLLIN, 0}, {real::EndSignalFd(), POLLIN, 0}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    const int n = poll(fds, count,
-                       forever ? -1 : static_cast<int>(std::max<int64_t>(left, 0)));
+    const int n =
+        poll(fds, count,
+             forever ? -1 : static_cast<int>(std::max<int64_t>(left, 0)));
     if (n < 0) {
       if (errno == EINTR) continue;  // a signal: resize or an ending signal
       TerminalGone();

@@ -100,8 +100,9 @@ int MouseTakePresses(int button);
 // present on; row 0 hides it.
 void MouseShowPointer(int row, int col);
 // Waits at most timeout_ms (below 0: as long as it takes) for terminal input
-// and takes the mouse reports in it, for a wait on the buttons. Keys that arrive meanwhile are kept, in
-// order, for ConsoleReadKey, so that the wait takes no key from the program.
+// and takes the mouse reports in it, for a wait on the buttons. Keys that
+// arrive meanwhile are kept, in order, for ConsoleReadKey, so that the wait
+// takes no key from the program.
 void MouseWaitReport(int timeout_ms);
 
 // ---- Sound -----------------------------------------------------------------

@@ -184,7 +184,8 @@ PackedKey Pack(const std::string& key, int16_t case_flag) {
 
 // The insertion passes of SortIndex over any table with a less-than.
 template <typename Table>
-void ShellPasses(const Table& table, std::vector<int32_t>& index, int32_t count) {
+void ShellPasses(const Table& table, std::vector<int32_t>& index,
+                 int32_t count) {
   auto less = [&](int32_t a, int32_t b) {
     return table[static_cast<size_t>(a)] < table[static_cast<size_t>(b)];
   };
@@ -223,7 +224,8 @@ void SortIndex(const std::vector<std::string>& keys,
     std::vector<Slot> slots(static_cast<size_t>(count) + 1);
     for (int32_t i = 1; i <= count; ++i) {
       const int32_t e = index[i];
-      slots[static_cast<size_t>(i)] = Slot{Pack(keys[static_cast<size_t>(e)], case_flag), e};
+      slots[static_cast<size_t>(i)] =
+          Slot{Pack(keys[static_cast<size_t>(e)], case_flag), e};
     }
     for (const int32_t gap : SortGaps(count)) {
       for (int32_t t = gap + 1; t <= count; ++t) {
@@ -237,7 +239,8 @@ void SortIndex(const std::vector<std::string>& keys,
         slots[k + gap] = v;
       }
     }
-    for (int32_t i = 1; i <= count; ++i) index[i] = slots[static_cast<size_t>(i)].entry;
+    for (int32_t i = 1; i <= count; ++i)
+      index[i] = slots[static_cast<size_t>(i)].entry;
     return;
   }
   std::vector<std::string_view> views(keys.begin(), keys.end());
@@ -247,7 +250,8 @@ void SortIndex(const std::vector<std::string>& keys,
     for (int32_t i = 1; i <= count; ++i) {
       const size_t k = static_cast<size_t>(index[i]);
       folded[k] = keys[k];
-      for (char& ch : folded[k]) ch = static_cast<char>(Fold(static_cast<uint8_t>(ch)));
+      for (char& ch : folded[k])
+        ch = static_cast<char>(Fold(static_cast<uint8_t>(ch)));
       views[k] = folded[k];
     }
   }

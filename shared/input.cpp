@@ -27,8 +27,8 @@ Key WaitKey(const Screen& s, const FunctionKeys& fk) {
   }
 }
 
-PollResult PollInput(const Screen& s, const FunctionKeys& fk,
-                     int mouse_switch, bool clock_running) {
+PollResult PollInput(const Screen& s, const FunctionKeys& fk, int mouse_switch,
+                     bool clock_running) {
   PollResult result;
   result.key = clock_running ? PollKey(s, fk) : ReadKey(s, fk, -1);
   if (mouse_switch != 0) {

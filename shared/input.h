@@ -35,7 +35,7 @@ struct PollResult {
 // PollInput of the input library: a key if one is waiting (after a sleep
 // when none is: until the clock's next second when the clock runs, else until
 // input comes), and the press counts when mouse_switch is not 0.
-PollResult PollInput(const Screen& s, const FunctionKeys& fk,
-                     int mouse_switch, bool clock_running);
+PollResult PollInput(const Screen& s, const FunctionKeys& fk, int mouse_switch,
+                     bool clock_running);
 
 }  // namespace shared

@@ -2,7 +2,6 @@
 // console shows the grid when the program waits.
 #include "shared/screen.h"
 
-
 namespace shared {
 namespace {
 

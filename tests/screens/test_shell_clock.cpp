@@ -131,7 +131,7 @@ TEST_F(ShellClock, ATickChangesOnlyTheDigitsThatMove) {
     std::vector<std::pair<int, int>> cells;
   };
   const Case cases[] = {
-      {500, 1500, {{24, 42}}},                      // 10:00:00 -> 10:00:01
+      {500, 1500, {{24, 42}}},                         // 10:00:00 -> 10:00:01
       {59500, 60500, {{24, 39}, {24, 41}, {24, 42}}},  // 10:00:59 -> 10:01:00
   };
   for (const Case& k : cases) {

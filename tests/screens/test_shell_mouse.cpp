@@ -159,7 +159,8 @@ TEST(ShellMouseDriver, PressCountsOfPollInput) {
 
   // With the mouse switch 0 the counts are not asked for, and stay.
   script::PushWait(200);
-  shared::PollResult input = shared::PollInput(st.screen, st.function_keys, 0, true);
+  shared::PollResult input =
+      shared::PollInput(st.screen, st.function_keys, 0, true);
   EXPECT_EQ(input.left_presses, 0);
   EXPECT_EQ(input.right_presses, 0);
   script::PushWait(200);

@@ -104,8 +104,8 @@ std::vector<int32_t> ReferenceOrder(const std::vector<std::string>& keys,
   std::vector<int32_t> index = Identity(count);
   for (const int32_t gap : SortGaps(count)) {
     for (int32_t t = gap + 1; t <= count; ++t) {
-      for (int32_t k = t - gap;
-           k >= 1 && CompareKeys(keys[index[k + gap]], keys[index[k]], flag) < 0;
+      for (int32_t k = t - gap; k >= 1 && CompareKeys(keys[index[k + gap]],
+                                                      keys[index[k]], flag) < 0;
            k -= gap) {
         std::swap(index[k], index[k + gap]);
       }
@@ -131,7 +131,8 @@ TEST(RuvakSort, SameOrderAsThePlainComparison) {
         }
         keys.push_back(key);
       }
-      SCOPED_TRACE(testing::Message() << "longest " << longest << " flag " << flag);
+      SCOPED_TRACE(testing::Message()
+                   << "longest " << longest << " flag " << flag);
       auto index = Identity(400);
       SortIndex(keys, index, 400, flag);
       EXPECT_EQ(index, ReferenceOrder(keys, 400, flag));
