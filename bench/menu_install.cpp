@@ -15,8 +15,7 @@ namespace {
 bool Write(const std::string& path, const std::string& bytes) {
   std::string error;
   if (!shared::WriteFileAtomic(path, bytes, &error)) {
-    std::fprintf(stderr, "menu_install: %s: %s\n", path.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "menu_install: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   return true;

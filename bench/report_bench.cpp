@@ -30,14 +30,24 @@ int Init(const std::string& dir) {
   s.colors = shared::Colors{14, 7, 3, 1, 15, 0, 0};
   s.screen_blank_delay = "00:00";
   s.reserved = "       ";
-  std::ofstream(dir + "/TALVEN.SET", std::ios::binary) << shared::EncodeSettings(s);
+  std::ofstream(dir + "/TALVEN.SET", std::ios::binary)
+      << shared::EncodeSettings(s);
 
   std::ofstream log(dir + "/TALVEN.LOG", std::ios::binary);
   log << shared::EncodeLogRecord({"", "TALVEN", "01-01-25", " 32767", ""});
   log << std::string(shared::kLogRecordSize, ' ');
-  const char* apps[] = {"EDIT", "MAIL", "ACCOUNTING PAYABLE", "ACCOUNTING PAYROLL",
-                        "LEDGER", "Ledger", "DOS", "Setup", "WORD PROCESSOR",
-                        "SPREADSHEET", "DATABASE", "BACKUP"};
+  const char* apps[] = {"EDIT",
+                        "MAIL",
+                        "ACCOUNTING PAYABLE",
+                        "ACCOUNTING PAYROLL",
+                        "LEDGER",
+                        "Ledger",
+                        "DOS",
+                        "Setup",
+                        "WORD PROCESSOR",
+                        "SPREADSHEET",
+                        "DATABASE",
+                        "BACKUP"};
   uint32_t seed = 20261205;
   auto next = [&](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -46,18 +56,21 @@ int Init(const std::string& dir) {
   for (int n = 3; n <= shared::kLastLogRecord; ++n) {
     std::string user = "USER" + std::to_string(next(400));
     if (next(10) == 0) user = "BOB";
-    const unsigned year = 25 + next(2), month = 1 + next(12), day = 1 + next(28);
+    const unsigned year = 25 + next(2), month = 1 + next(12),
+                   day = 1 + next(28);
     const unsigned h = next(24), m = next(60), sec = next(60);
     const unsigned len = next(240);
     const unsigned stop_total = (h * 60 + m + len) % 1440;
-    const std::string start = TwoDigits(h) + ":" + TwoDigits(m) + ":" + TwoDigits(sec);
-    const std::string stop = next(50) == 0 ? "" : TwoDigits(stop_total / 60) + ":" +
-                                                      TwoDigits(stop_total % 60) + ":" +
-                                                      TwoDigits(next(60));
-    log << shared::EncodeLogRecord({user, apps[next(12)],
-                                    TwoDigits(month) + "-" + TwoDigits(day) + "-" +
-                                        TwoDigits(year),
-                                    start, stop});
+    const std::string start =
+        TwoDigits(h) + ":" + TwoDigits(m) + ":" + TwoDigits(sec);
+    const std::string stop = next(50) == 0 ? ""
+                                           : TwoDigits(stop_total / 60) + ":" +
+                                                 TwoDigits(stop_total % 60) +
+                                                 ":" + TwoDigits(next(60));
+    log << shared::EncodeLogRecord(
+        {user, apps[next(12)],
+         TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(year), start,
+         stop});
   }
   return 0;
 }
@@ -85,7 +98,8 @@ int Run(const std::string& out) {
     // The run has ended and waits for [RETURN].
   }
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("report run in process: %.3f s, peak memory %ld KB\n", seconds,

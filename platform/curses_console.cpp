@@ -144,7 +144,8 @@ void SetCursor(int visibility) {
 // The notice of a terminal too small for the grid, wrapped into the window.
 void ShowTooSmall() {
   const std::string text = "Please enlarge the window to 80x25 (now " +
-                           std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
+                           std::to_string(COLS) + "x" + std::to_string(LINES) +
+                           ")";
   werase(stdscr);
   std::vector<std::string> lines;
   std::string line;
@@ -267,7 +268,8 @@ void Render(const Grid& grid) {
 // True when the terminal reports the mouse as xterm does (terminfo kmous).
 bool XtermMouse() {
   char* kmous = tigetstr(const_cast<char*>("kmous"));
-  return kmous != nullptr && kmous != reinterpret_cast<char*>(-1) && *kmous != 0;
+  return kmous != nullptr && kmous != reinterpret_cast<char*>(-1) &&
+         *kmous != 0;
 }
 
 // Any-motion tracking of an xterm-like terminal on or off.
@@ -400,17 +402,17 @@ void DefineCommonKeys() {
     const char* seq;
     int code;
   } kKeys[] = {
-      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
-      {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
-      {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
-      {"\033[F", KEY_END},    {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
-      {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
-      {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
-      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
-      {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
-      {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
-      {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+      {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
+      {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+      {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
+      {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
+      {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
+      {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
       {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
   };
   for (const auto& k : kKeys) {
@@ -454,9 +456,7 @@ void RestoreTerminalFromHandler() {
   errno = saved;
 }
 
-void ConsoleBeep() {
-  beep();
-}
+void ConsoleBeep() { beep(); }
 
 }  // namespace real
 
@@ -473,12 +473,15 @@ bool ConsoleStart(std::string* why) {
   state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   if (state.screen == nullptr) {
     if (!handler_restore.have_mode) {
-      handler_restore.have_mode = tcgetattr(0, &handler_restore.found_mode) == 0;
+      handler_restore.have_mode =
+          tcgetattr(0, &handler_restore.found_mode) == 0;
     }
     state.screen = newterm(nullptr, stdout, stdin);
     const char* term = getenv("TERM");
     if (state.screen == nullptr) {
-      if (why) *why = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+      if (why)
+        *why =
+            std::string("unknown terminal type \"") + (term ? term : "") + "\"";
       return false;
     }
     if (!CanAddressCursor()) {
@@ -690,7 +693,8 @@ MouseReport MouseRead() {
 }
 
 int MouseTakePresses(int button) {
-  int& count = button == 0 ? state.mouse.left_presses : state.mouse.right_presses;
+  int& count =
+      button == 0 ? state.mouse.left_presses : state.mouse.right_presses;
   const int taken = count;
   count = 0;
   return taken;
@@ -706,7 +710,8 @@ void MouseWaitReport(int timeout_ms) {
 }
 
 void MouseShowPointer(int row, int col) {
-  if (row == state.pointer_row && (row == 0 || col == state.pointer_col)) return;
+  if (row == state.pointer_row && (row == 0 || col == state.pointer_col))
+    return;
   state.pointer_row = row;
   state.pointer_col = row == 0 ? 0 : col;
   // Choice: the pointer's cell goes out with the next present, so that one

@@ -37,7 +37,7 @@ bool Exists(const std::string& path) {
 // Choice: when several spellings differ only in case, the smallest in byte
 // order wins, so the answer does not depend on the order of the directory.
 std::string FindComponent(const std::string& dir, const std::string& name) {
-  const std::string joined = dir.empty() ? name
+  const std::string joined = dir.empty()  ? name
                              : dir == "/" ? "/" + name
                                           : dir + "/" + name;
   if (Exists(joined)) return name;

@@ -74,6 +74,7 @@ bool ReadPrivateFile(const std::string& path, std::string* bytes);
 // directory with block_bytes on descriptor 3, as ChainTo does for
 // ./PROGRAM. Returns only on failure, with the reason; the console has been
 // stopped before.
-std::string ChainToPath(const std::string& path, const std::string& block_bytes);
+std::string ChainToPath(const std::string& path,
+                        const std::string& block_bytes);
 
 }  // namespace platform

@@ -20,22 +20,42 @@ uint8_t ScanOfFunctionKey(uint32_t code) {
     return static_cast<uint8_t>(scan::kF1 + (code - KEY_F(1)));
   }
   switch (code) {
-    case KEY_F(11): return scan::kF11;
-    case KEY_F(12): return scan::kF12;
-    case KEY_UP: return scan::kUp;
-    case KEY_DOWN: return scan::kDown;
-    case KEY_LEFT: return scan::kLeft;
-    case KEY_RIGHT: return scan::kRight;
+    case KEY_F(11):
+      return scan::kF11;
+    case KEY_F(12):
+      return scan::kF12;
+    case KEY_UP:
+      return scan::kUp;
+    case KEY_DOWN:
+      return scan::kDown;
+    case KEY_LEFT:
+      return scan::kLeft;
+    case KEY_RIGHT:
+      return scan::kRight;
     // Choice: the keypad corners and the VT220 Find/Select keys are what
     // some terminals send for Home, End, Page Up and Page Down.
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return scan::kHome;
-    case KEY_END: case KEY_C1: case KEY_SELECT: return scan::kEnd;
-    case KEY_PPAGE: case KEY_A3: return scan::kPageUp;
-    case KEY_NPAGE: case KEY_C3: return scan::kPageDown;
-    case KEY_IC: return scan::kInsert;
-    case KEY_DC: return scan::kDelete;
-    case KEY_BTAB: return 15;  // Shift+Tab
-    default: return 0;
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return scan::kHome;
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return scan::kEnd;
+    case KEY_PPAGE:
+    case KEY_A3:
+      return scan::kPageUp;
+    case KEY_NPAGE:
+    case KEY_C3:
+      return scan::kPageDown;
+    case KEY_IC:
+      return scan::kInsert;
+    case KEY_DC:
+      return scan::kDelete;
+    case KEY_BTAB:
+      return 15;  // Shift+Tab
+    default:
+      return 0;
   }
 }
 

@@ -87,9 +87,9 @@ struct MouseReport {
   int col = 1;
   bool left = false;
   bool right = false;
-  int left_presses = 0;   // presses since the last TakeMousePresses
+  int left_presses = 0;  // presses since the last TakeMousePresses
   int right_presses = 0;
-  bool moved = false;     // a real movement since the last query
+  bool moved = false;  // a real movement since the last query
 };
 bool MouseInstalled();
 void MouseEnable(bool on);
@@ -150,7 +150,12 @@ class File {
  public:
   // kDevice: a character device opened for writing only, without waiting
   // for a carrier; Write then writes at the device's position.
-  enum class Mode { kRead, kReadWrite, kCreate /* truncate or create, rw */, kDevice };
+  enum class Mode {
+    kRead,
+    kReadWrite,
+    kCreate /* truncate or create, rw */,
+    kDevice
+  };
   File() = default;
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

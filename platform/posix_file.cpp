@@ -134,9 +134,9 @@ long File::ReadAt(int64_t offset, void* buf, size_t n) const {
   size_t done = 0;
   char* out = static_cast<char*>(buf);
   while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done,
-                                static_cast<off_t>(offset) +
-                                    static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(fd_, out + done, n - done,
+                static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -163,10 +163,10 @@ bool File::WriteAt(int64_t offset, const void* buf, size_t n,
   while (done < n) {
     // Devices cannot seek (offset -1): plain writes at their own position.
     const ssize_t put =
-        offset < 0 ? ::write(fd_, in + done, n - done)
-                   : ::pwrite(fd_, in + done, n - done,
-                              static_cast<off_t>(offset) +
-                                  static_cast<off_t>(done));
+        offset < 0
+            ? ::write(fd_, in + done, n - done)
+            : ::pwrite(fd_, in + done, n - done,
+                       static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       SetError(error, ErrnoText());

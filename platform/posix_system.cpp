@@ -86,15 +86,17 @@ void OnFaultSignal(int sig) {
 
 // Every signal whose default ends the process, apart from the faults;
 // SIGKILL cannot be caught.
-constexpr int kEndSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
-                               SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT, SIGIO,
-                               SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGPWR};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+constexpr int kEndSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,   SIGUSR2,
+                               SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGIO,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,   SIGPWR};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                  SIGABRT, SIGTRAP, SIGSYS};
 
 // Sleeps ms milliseconds, going on after signals.
 void SleepMs(int ms) {
-  struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec ts {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
@@ -111,7 +113,8 @@ int VirtualConsoleFd() {
 // Closes every descriptor from first on (in a child before exec).
 void CloseDescriptorsFrom(int first) {
 #ifdef SYS_close_range
-  if (syscall(SYS_close_range, static_cast<unsigned>(first), UINT_MAX, 0U) == 0) return;
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), UINT_MAX, 0U) == 0)
+    return;
 #endif
   long max_fd = sysconf(_SC_OPEN_MAX);
   if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
@@ -146,7 +149,8 @@ bool RunShell(const char* const argv[], const std::string& dir,
     if (error) *error = ErrnoText(errno);
     return false;
   }
-  struct sigaction ignore {}, old_int {}, old_quit {}, old_tstp {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{}, old_tstp{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
@@ -247,7 +251,8 @@ int SysfsUartType(int n) {
 
 // The UART type from the device itself, where this user may open it.
 int DeviceUartType(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct serial_struct info {};
   const int type = ioctl(fd, TIOCGSERIAL, &info) == 0 ? info.type : -1;
@@ -335,7 +340,8 @@ void Tone(int freq, int ms, bool is_error_tone) {
   const int fd = VirtualConsoleFd();
   if (fd >= 0) {
     const unsigned long period = static_cast<unsigned long>(kPitHz / freq);
-    const unsigned long length = static_cast<unsigned long>(ms > 0xFFFF ? 0xFFFF : ms);
+    const unsigned long length =
+        static_cast<unsigned long>(ms > 0xFFFF ? 0xFFFF : ms);
     if (ioctl(fd, KDMKTONE, (length << 16) | period) == 0) {
       // Choice: wait for the tone as the PC's speaker routine did, so that
       // tones in a row do not cut each other off.
@@ -377,7 +383,8 @@ Equipment GetEquipment() {
 // LPTn is /dev/lp(n-1), COMn is /dev/ttyS(n-1); opened for writing.
 std::optional<File> OpenPort(const std::string& port, std::string* error) {
   std::string upper;
-  for (char c : port) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : port)
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string device;
   if (upper.size() == 4 && upper.compare(0, 3, "LPT") == 0 && upper[3] >= '1' &&
       upper[3] <= '3') {
@@ -468,7 +475,8 @@ std::string ChainToPath(const std::string& path,
   }
   size_t done = 0;
   while (done < block_bytes.size()) {
-    const ssize_t put = write(mem, block_bytes.data() + done, block_bytes.size() - done);
+    const ssize_t put =
+        write(mem, block_bytes.data() + done, block_bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       const int err = errno;

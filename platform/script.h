@@ -42,7 +42,8 @@ void SetEquipment(const Equipment& equipment);
 void SetHandOverBytes(const std::optional<std::string>& bytes);
 // Called instead of running a command: (line, dir) for RunCommand, ("sh " +
 // path, dir) for RunScript.
-void SetCommandHook(std::function<void(const std::string&, const std::string&)> hook);
+void SetCommandHook(
+    std::function<void(const std::string&, const std::string&)> hook);
 
 // The seat of the program: the directory of its notes (empty: none), the
 // terminal's name, the process and the login session. None after Reset.

@@ -1,8 +1,9 @@
 // The scripted ChainToPath: records "chain PATH" and the block, and ends
 // the program as the scripted ChainTo does.
+#include "platform/script_exec.h"
+
 #include "platform/file_system.h"
 #include "platform/script.h"
-#include "platform/script_exec.h"
 
 namespace platform {
 namespace {
@@ -19,7 +20,8 @@ PathChain& Last() {
 
 }  // namespace
 
-std::string ChainToPath(const std::string& path, const std::string& block_bytes) {
+std::string ChainToPath(const std::string& path,
+                        const std::string& block_bytes) {
   Last().record = "chain " + path;
   Last().block = block_bytes;
   throw script::ProgramEnd{0, "chain " + path};

@@ -27,9 +27,9 @@ struct Event {
 
 struct ScriptState {
   std::deque<Event> events;
-  std::time_t now = 0;   // seconds since the epoch, local time
-  int64_t ms = 0;        // script time in milliseconds
-  int sub_ms = 0;        // milliseconds within the current second
+  std::time_t now = 0;  // seconds since the epoch, local time
+  int64_t ms = 0;       // script time in milliseconds
+  int sub_ms = 0;       // milliseconds within the current second
   Grid shown;
   int presents = 0;
   std::vector<std::string> record;
@@ -146,8 +146,8 @@ MouseReport MouseRead() {
   return report;
 }
 int MouseTakePresses(int button) {
-  int& count = button == 0 ? State().mouse.left_presses
-                           : State().mouse.right_presses;
+  int& count =
+      button == 0 ? State().mouse.left_presses : State().mouse.right_presses;
   const int taken = count;
   count = 0;
   return taken;
@@ -208,15 +208,13 @@ std::optional<File> OpenPort(const std::string& port, std::string* error) {
   return File::Open(port + ".OUT", File::Mode::kCreate, error);
 }
 
-bool RunCommand(const std::string& line, const std::string& dir,
-                std::string*) {
+bool RunCommand(const std::string& line, const std::string& dir, std::string*) {
   State().record.push_back("command " + dir + ": " + line);
   if (State().command_hook) State().command_hook(line, dir);
   return true;
 }
 
-bool RunScript(const std::string& path, const std::string& dir,
-               std::string*) {
+bool RunScript(const std::string& path, const std::string& dir, std::string*) {
   State().record.push_back("script " + dir + ": " + path);
   if (State().command_hook) State().command_hook("sh " + path, dir);
   return true;
@@ -291,9 +289,7 @@ void SetNow(const DateTime& now) {
   State().sub_ms = 0;
 }
 void SetMouseInstalled(bool installed) { State().mouse_installed = installed; }
-void SetEquipment(const Equipment& equipment) {
-  State().equipment = equipment;
-}
+void SetEquipment(const Equipment& equipment) { State().equipment = equipment; }
 void SetHandOverBytes(const std::optional<std::string>& bytes) {
   State().hand_over = bytes;
 }

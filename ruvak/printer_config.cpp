@@ -277,8 +277,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
         } else if (IsExtended(k, platform::scan::kEnd)) {
           current = count - 1;
         } else if (IsExtended(k, platform::scan::kUp) ||
-                   IsExtended(k, platform::scan::kDown) ||
-                   IsChar(k, kReturn)) {
+                   IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
           draw_ports(c.bar_fg);
           field = Field::kLines;
         } else if (IsChar(k, kEscape)) {
@@ -313,8 +312,7 @@ ReportStep ConfigurePrinter(ReportState& st) {
         } else if (IsExtended(k, platform::scan::kEnd)) {
           lines = kMaxLines;
         } else if (IsExtended(k, platform::scan::kUp) ||
-                   IsExtended(k, platform::scan::kDown) ||
-                   IsChar(k, kReturn)) {
+                   IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
           field = Field::kPort;
         } else if (IsChar(k, kEscape)) {
           field = Field::kSave;

@@ -19,8 +19,7 @@ using platform::Key;
 
 // Sort-key codes and output destinations, numbered as the option labels.
 inline constexpr int16_t kSortUser = 0, kSortApplication = 1, kSortDate = 2;
-inline constexpr int16_t kOutputScreen = 0, kOutputDisk = 1,
-                         kOutputPrinter = 2;
+inline constexpr int16_t kOutputScreen = 0, kOutputDisk = 1, kOutputPrinter = 2;
 inline constexpr int16_t kNotChosen = -1;
 
 using shared::kBackspace;

@@ -98,7 +98,8 @@ int Wrap(int value) { return (value + 3) % 3; }
 // The choice a letter key picks in a list, or -1 when the letter is not
 // one of the list's own.
 int LetterChoice(int field, uint8_t ch) {
-  const uint8_t up = (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
+  const uint8_t up =
+      (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
   if (field == 8) {
     if (up == 'S') return kOutputScreen;
     if (up == 'D') return kOutputDisk;
@@ -137,7 +138,8 @@ Key EditChoiceList(ReportState& st, int field) {
     } else if (IsExtended(k, platform::scan::kEnd)) {
       value = 2;
     } else if (k.ch != 0 && LetterChoice(field, k.ch) >= 0 &&
-               !(field == 7 && LetterChoice(field, k.ch) == st.request.primary_sort)) {
+               !(field == 7 &&
+                 LetterChoice(field, k.ch) == st.request.primary_sort)) {
       value = static_cast<int16_t>(LetterChoice(field, k.ch));
     } else {
       ErrorBeep(st);
@@ -206,7 +208,8 @@ Key EditText(ReportState& st, int row, int col, int width, std::string& value,
       }
     } else if (k.ch >= 32 && k.ch <= 127) {
       uint8_t ch = k.ch;
-      if (!keep_case && ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
+      if (!keep_case && ch >= 'a' && ch <= 'z')
+        ch = static_cast<uint8_t>(ch - 32);
       if (static_cast<int>(value.size()) >= width) {
         ErrorBeep(st);
       } else {

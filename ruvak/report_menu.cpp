@@ -80,8 +80,7 @@ std::string FitMessage(const std::string& text, size_t width) {
 void ShowMessageRow(ReportState& st, int row, const std::string& text) {
   std::string shown = FitMessage(text, 78);
   PutText(st, row, 2, st.settings.colors.text, std::string(78, ' '));
-  const int col =
-      40 - static_cast<int>(shown.size()) / 2;
+  const int col = 40 - static_cast<int>(shown.size()) / 2;
   PutText(st, row, col < 2 ? 2 : col, st.settings.colors.title, shown);
 }
 
@@ -118,7 +117,8 @@ int RunReportProgram() {
   }
   std::string why;
   if (!platform::ConsoleStart(&why)) {
-    std::fprintf(stderr, "ruvak: %s\n", why.empty() ? "needs a terminal" : why.c_str());
+    std::fprintf(stderr, "ruvak: %s\n",
+                 why.empty() ? "needs a terminal" : why.c_str());
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);

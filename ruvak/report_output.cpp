@@ -41,7 +41,8 @@ bool ToFile(const ReportOutput& out) {
 bool ToQueue(const ReportOutput& out) { return !out.queue.empty(); }
 
 bool IsBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' '; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char ch) { return ch == ' '; });
 }
 
 // Sends the bytes gathered so far to the file; the first failure is kept.
@@ -54,7 +55,8 @@ void Flush(ReportOutput& out) {
   if (out.pending.empty() || !out.file) return;
   if (out.error.empty()) {
     std::string why;
-    if (!out.file->Write(out.pending, &why)) out.error = why.empty() ? "write failed" : why;
+    if (!out.file->Write(out.pending, &why))
+      out.error = why.empty() ? "write failed" : why;
   }
   out.pending.clear();
 }
@@ -135,11 +137,11 @@ RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
                    const RunEntry& e) {
   const shared::Colors& c = st.settings.colors;
   ++out.row_counter;
-  const std::array<std::string, 3> shown =
-      BlankRepeats(out.previous, {KeyValue(e, run.primary),
-                                  KeyValue(e, run.secondary),
-                                  KeyValue(e, run.third)});
-  const std::array<std::string, 3> times = TimeColumns(e.start_time, e.stop_time);
+  const std::array<std::string, 3> shown = BlankRepeats(
+      out.previous, {KeyValue(e, run.primary), KeyValue(e, run.secondary),
+                     KeyValue(e, run.third)});
+  const std::array<std::string, 3> times =
+      TimeColumns(e.start_time, e.stop_time);
   if (ToFile(out)) {
     // Straight into the output buffer, without a line of its own.
     for (const std::string& text : shown) {
@@ -304,8 +306,9 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
     // Choice: a name that is the usage log itself is refused; creating the
     // report would empty the log that is being reported.
     if (IsUsageLog(st.settings, out.path)) {
-      *error = "The output file would replace the usage log TALVEN.LOG; "
-               "choose another name";
+      *error =
+          "The output file would replace the usage log TALVEN.LOG; "
+          "choose another name";
       return false;
     }
     // Choice: nor may the report replace any other file of the
@@ -316,8 +319,8 @@ bool OpenChannel(ReportState& st, ReportOutput& out, std::string* error) {
                ", a file of the installation";
       return false;
     }
-    out.file = platform::File::Open(out.path, platform::File::Mode::kCreate,
-                                    &why);
+    out.file =
+        platform::File::Open(out.path, platform::File::Mode::kCreate, &why);
     if (!out.file) {
       *error = "Cannot create " + name + ": " + why;
       return false;
@@ -359,8 +362,9 @@ std::string WholeMinutes(const std::string& time) {
   return shared::PadRight(time.substr(0, 5), 5) + ":00";
 }
 
-std::array<std::string, 3> BlankRepeats(std::array<std::string, 3>& previous,
-                                        const std::array<std::string, 3>& values) {
+std::array<std::string, 3> BlankRepeats(
+    std::array<std::string, 3>& previous,
+    const std::array<std::string, 3>& values) {
   std::array<std::string, 3> shown;
   bool cascade = false;
   for (size_t i = 0; i < values.size(); ++i) {
@@ -437,7 +441,8 @@ ReportStep WriteReport(ReportState& st, ReportRun& run) {
     if (next.abort) return EndAborted(out, run);
     for (int32_t j = 1; j <= next.count; ++j) {
       if (EscWaiting(st)) return EndAborted(out, run);
-      if (WriteRow(st, out, run, run.run[run.run_index[j]]) == RowResult::kAbort) {
+      if (WriteRow(st, out, run, run.run[run.run_index[j]]) ==
+          RowResult::kAbort) {
         return EndAborted(out, run);
       }
       if (!out.error.empty()) break;

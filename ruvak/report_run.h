@@ -103,8 +103,9 @@ ReportStep WriteReport(ReportState& st, ReportRun& run);
 std::string WholeMinutes(const std::string& time);
 // The key-column texts of one row: a value that repeats the row above is
 // blanked while every key column to its left is blanked too.
-std::array<std::string, 3> BlankRepeats(std::array<std::string, 3>& previous,
-                                        const std::array<std::string, 3>& values);
+std::array<std::string, 3> BlankRepeats(
+    std::array<std::string, 3>& previous,
+    const std::array<std::string, 3>& values);
 // Start, stop and total columns (5 characters each) of a record.
 std::array<std::string, 3> TimeColumns(const std::string& start_time,
                                        const std::string& stop_time);

@@ -56,8 +56,8 @@ RunEntry ReadEntry(const ReportRun& run, int32_t number) {
   e.application = std::string(ApplicationField(rec));
   e.date = std::string(DateField(rec));
   e.date_key = DateKey(e.date);
-  e.start_time = std::string(
-      rec.substr(shared::kLogStartOffset, shared::kLogStartWidth));
+  e.start_time =
+      std::string(rec.substr(shared::kLogStartOffset, shared::kLogStartWidth));
   e.stop_time =
       std::string(rec.substr(shared::kLogStopOffset, shared::kLogStopWidth));
   return e;
@@ -86,7 +86,8 @@ bool OpenReportLog(const shared::Settings& s, ReportRun* run,
   std::string bytes(
       std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit),
       '\0');
-  const long got = bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
+  const long got =
+      bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
   if (got < 0) {
     *error = "TALVEN.LOG cannot be read";
     return false;
@@ -280,7 +281,8 @@ std::string LevelSortKey(std::string_view record, int16_t key) {
     return std::string(UserField(record).substr(0, kUserSortWidth));
   }
   if (key == kSortApplication) {
-    return std::string(ApplicationField(record).substr(0, kApplicationSortWidth));
+    return std::string(
+        ApplicationField(record).substr(0, kApplicationSortWidth));
   }
   return DateKey(DateField(record));
 }
@@ -288,7 +290,8 @@ std::string LevelSortKey(std::string_view record, int16_t key) {
 bool InRanges(std::string_view record, const ReportRequest& r,
               const std::string& from_key, const std::string& to_key) {
   const std::string user = shared::TrimRight(UserField(record));
-  if (user < std::string_view(r.from_user) || user > std::string_view(r.to_user)) {
+  if (user < std::string_view(r.from_user) ||
+      user > std::string_view(r.to_user)) {
     return false;
   }
   const std::string key = DateKey(DateField(record));
@@ -301,8 +304,9 @@ void DrawConfirmation(ReportState& st) {
   shared::DrawScreenFrame(st.screen, c, "P R I N T   R E P O R T");
   PutText(st, 24, 32, c.title, "[ESC] - ABORT/EXIT");
   shared::ShowCursor(st.screen, false);
-  const int w = std::max(static_cast<int>(r.report_title.size()) + 20,
-                         static_cast<int>(r.from_user.size() + r.to_user.size()) + 24);
+  const int w =
+      std::max(static_cast<int>(r.report_title.size()) + 20,
+               static_cast<int>(r.from_user.size() + r.to_user.size()) + 24);
   const int x = std::min(40 - w / 2, 20);
   const int inner = 79 - 2 * x;
   const std::string across(static_cast<size_t>(inner), '\xCD');
@@ -358,7 +362,8 @@ bool EscWaiting(ReportState& st) {
   // few thousand records), not for every record: each question costs system
   // calls, and [ESC] still acts at once for the person at the keyboard.
   const int64_t now = platform::MonotonicMs();
-  if (++st.polls_skipped < kPollEveryCalls && now - st.last_poll_ms < kPollEveryMs) {
+  if (++st.polls_skipped < kPollEveryCalls &&
+      now - st.last_poll_ms < kPollEveryMs) {
     return false;
   }
   st.polls_skipped = 0;

@@ -94,14 +94,18 @@ std::string FileMessage(const std::string& config_path, const Problem& p) {
 // installation.
 void WarnAboutPermissions(const std::string& config_path, const Config& config,
                           BuildReport& report) {
-  if (HoldsPasswords(config) && OthersMay(config_path, fs::perms::others_read)) {
+  if (HoldsPasswords(config) &&
+      OthersMay(config_path, fs::perms::others_read)) {
     report.warnings.push_back(
-        config_path + " can be read by other users, and it holds passwords "
-        "(chmod 600 " + config_path + ")");
+        config_path +
+        " can be read by other users, and it holds passwords "
+        "(chmod 600 " +
+        config_path + ")");
   }
   if (OthersMay(report.dir, fs::perms::others_write | fs::perms::group_write)) {
-    const std::string text = " can be written by other users than its owner, "
-                             "who could replace any file in it (chmod go-w ";
+    const std::string text =
+        " can be written by other users than its owner, "
+        "who could replace any file in it (chmod go-w ";
     report.warnings.push_back("the system directory " + report.dir + text +
                               report.dir + ")");
   }
@@ -109,15 +113,16 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
     const std::string path = platform::LinuxPath(report.dir + "/" + name);
     if (FileHoldsPasswords(config, name) &&
         OthersMay(path, fs::perms::others_read)) {
-      const std::string text = " can be read by other users, and it holds "
-                               "passwords, which its scrambling does not "
-                               "protect (chmod o-r ";
+      const std::string text =
+          " can be read by other users, and it holds "
+          "passwords, which its scrambling does not "
+          "protect (chmod o-r ";
       report.warnings.push_back(path + text + path + ")");
     }
     if (!OthersMay(path, fs::perms::others_write)) continue;
-    const bool batch = name.size() > 4 &&
-                       (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
-                        name.compare(name.size() - 4, 4, ".bat") == 0);
+    const bool batch =
+        name.size() > 4 && (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
+                            name.compare(name.size() - 4, 4, ".bat") == 0);
     const bool system_log = name == shared::kSystemLogFileName;
     report.warnings.push_back(
         path + " can be written by other users, who could " +
@@ -146,11 +151,13 @@ int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
       "  talven-setup build FILE " + dir};
   if (HoldsPasswords(config)) {
     if (show) {
-      heading.push_back("This file holds passwords in plain text: keep it "
-                        "readable by its owner only.");
+      heading.push_back(
+          "This file holds passwords in plain text: keep it "
+          "readable by its owner only.");
     } else {
-      heading.push_back("Passwords are shown as \"********\", which build "
-                        "refuses; dump --show-passwords");
+      heading.push_back(
+          "Passwords are shown as \"********\", which build "
+          "refuses; dump --show-passwords");
       heading.push_back("shows them.");
     }
   }
@@ -167,7 +174,8 @@ bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
   for (const shared::LogArchive& archive :
        shared::ListLogArchives(platform::LinuxPath(dir))) {
     std::string bytes;
-    if (!ReadWholeFile(archive.linux_path, shared::kLogFileLimit, false, &bytes, error)) {
+    if (!ReadWholeFile(archive.linux_path, shared::kLogFileLimit, false, &bytes,
+                       error)) {
       return false;
     }
     site->logs.push_back(bytes);
@@ -231,10 +239,10 @@ int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
 }
 
 int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const BuildReport report =
-      BuildFromFile(line.operands[0], line.operands[1],
-                    HasOption(line, "--allow-unusable"));
-  for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
+  const BuildReport report = BuildFromFile(line.operands[0], line.operands[1],
+                                           HasOption(line, "--allow-unusable"));
+  for (const std::string& e : report.errors)
+    err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
   }
@@ -405,10 +413,10 @@ BuildReport BuildFromFile(const std::string& config_path,
     const std::vector<Problem> again = ConfigProblems(config);
     if (!again.empty()) {
       for (const Problem& p : again) {
-        report.errors.push_back(
-            FileMessage(config_path, p) +
-            " (the system directory is taken from " + report.dir +
-            " since the configuration names none)");
+        report.errors.push_back(FileMessage(config_path, p) +
+                                " (the system directory is taken from " +
+                                report.dir +
+                                " since the configuration names none)");
       }
       return report;
     }
@@ -426,10 +434,13 @@ BuildReport BuildFromFile(const std::string& config_path,
     const std::string named_real =
         platform::RealPath(platform::LinuxPath(named));
     if (named_real != real) {
-      report.warnings.push_back(
-          "the settings name " + named + " as the system directory, but the "
-          "files are written to " + report.dir + "; the programs will look "
-          "for them in " + named);
+      report.warnings.push_back("the settings name " + named +
+                                " as the system directory, but the "
+                                "files are written to " +
+                                report.dir +
+                                "; the programs will look "
+                                "for them in " +
+                                named);
     }
   }
 
@@ -449,8 +460,9 @@ BuildReport BuildFromFile(const std::string& config_path,
 
   if (!config.has_logo &&
       platform::IsReadableFile(platform::LinuxPath(report.dir + "/LOGO.TXT"))) {
-    report.warnings.push_back("LOGO.TXT is left as it was; the "
-                              "configuration names no logo");
+    report.warnings.push_back(
+        "LOGO.TXT is left as it was; the "
+        "configuration names no logo");
   }
   // Choice: a system directory without SETUP.EXE gets a link to this
   // program, so that [F3] reaches the hub; an existing one is left alone.
@@ -461,7 +473,8 @@ BuildReport BuildFromFile(const std::string& config_path,
     if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
       report.written.push_back("SETUP.EXE");
     } else {
-      report.warnings.push_back("cannot link " + link + " to this program; "
+      report.warnings.push_back("cannot link " + link +
+                                " to this program; "
                                 "[F3] of the menu shell will not find it");
     }
   }
@@ -476,7 +489,8 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
   const std::optional<shared::HandOver> block =
       bytes ? shared::DecodeHandOver(*bytes) : std::nullopt;
   if (args.empty()) {
-    if (block) return RunHub(*block, HubStart::kHandedOver, ProgramDirectory(), err);
+    if (block)
+      return RunHub(*block, HubStart::kHandedOver, ProgramDirectory(), err);
     if (platform::IsReadableFile(platform::LinuxPath("TALVEN.SET"))) {
       return RunHub(shared::HandOver{}, HubStart::kFromPrompt,
                     ProgramDirectory(), err);

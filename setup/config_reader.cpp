@@ -97,7 +97,8 @@ struct Reader {
     for (const toml::node& item : *node.as_array()) {
       const auto n = item.value<int64_t>();
       if (!item.is_integer() || !n || *n < 0 || *n > 255) {
-        Add(LineOfNode(item), field, "byte values are whole numbers from 0 to 255");
+        Add(LineOfNode(item), field,
+            "byte values are whole numbers from 0 to 255");
         return false;
       }
       bytes += static_cast<char>(*n);
@@ -146,8 +147,7 @@ struct Reader {
       for (const toml::node& item : *list) {
         const auto n = item.value<int64_t>();
         if (!item.is_integer() || !n) {
-          Add(LineOfNode(item), field,
-              "access numbers must be whole numbers");
+          Add(LineOfNode(item), field, "access numbers must be whole numbers");
           return false;
         }
         if (*n < -1000000 || *n > 1000000) {
@@ -160,7 +160,8 @@ struct Reader {
       *out = numbers;
       return true;
     }
-    Add(line, field, "must be a list of access numbers, such as [1, 2], or \"all\"");
+    Add(line, field,
+        "must be a list of access numbers, such as [1, 2], or \"all\"");
     return false;
   }
 
@@ -173,7 +174,8 @@ struct Reader {
     if (node == nullptr) return out;
     const toml::array* list = node->as_array();
     if (list == nullptr) {
-      Add(LineOfNode(*node), where, "must be written as [[" + key + "]] tables");
+      Add(LineOfNode(*node), where,
+          "must be written as [[" + key + "]] tables");
       return out;
     }
     for (const toml::node& item : *list) {
@@ -229,13 +231,13 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
   const std::string where = "settings";
   Lines& lines = c->settings_lines;
   lines.item = LineOfNode(*t);
-  rd.CheckKeys(*t, "settings",
-               {"system_title", "system_drive", "system_directory",
-                "setup_password", "dos_password", "dos_exit_command",
-                "sign_on_security", "logging", "mouse", "colors",
-                "screen_blank_delay", "password_attempts", "auto_run",
-                "letter_select", "key_click", "key_click_frequency",
-                "error_tone", "error_tone_frequency", "reserved"});
+  rd.CheckKeys(
+      *t, "settings",
+      {"system_title", "system_drive", "system_directory", "setup_password",
+       "dos_password", "dos_exit_command", "sign_on_security", "logging",
+       "mouse", "colors", "screen_blank_delay", "password_attempts", "auto_run",
+       "letter_select", "key_click", "key_click_frequency", "error_tone",
+       "error_tone_frequency", "reserved"});
   shared::Settings& s = c->settings;
   rd.Text(*t, "system_title", where, TextKind::kScreen, lines, &s.system_title);
   rd.Text(*t, "system_drive", where, TextKind::kScreen, lines, &s.system_drive);
@@ -292,9 +294,12 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
     const char* key;
     int* value;
   } roles[] = {
-      {"title", &s.colors.title},           {"text", &s.colors.text},
-      {"frame", &s.colors.frame},           {"bar_background", &s.colors.bar_bg},
-      {"bar_foreground", &s.colors.bar_fg}, {"background", &s.colors.background},
+      {"title", &s.colors.title},
+      {"text", &s.colors.text},
+      {"frame", &s.colors.frame},
+      {"bar_background", &s.colors.bar_bg},
+      {"bar_foreground", &s.colors.bar_fg},
+      {"background", &s.colors.background},
       {"border", &s.colors.border},
   };
   for (const auto& r : roles) {
@@ -382,8 +387,10 @@ void ReadSubMenus(Reader& rd, const toml::table& root, Config* c) {
     }
     if (c->sub_menus.count(number) != 0) {
       rd.Add(LineOf(block_lines, "number"), where + ", number",
-             "sub-menu " + std::to_string(number) + " is given twice (first "
-             "on line " + std::to_string(c->sub_menu_lines[number].item) + ")");
+             "sub-menu " + std::to_string(number) +
+                 " is given twice (first "
+                 "on line " +
+                 std::to_string(c->sub_menu_lines[number].item) + ")");
       continue;
     }
     std::vector<SubEntry>& entries = c->sub_menus[number];
@@ -394,11 +401,10 @@ void ReadSubMenus(Reader& rd, const toml::table& root, Config* c) {
       const toml::table& et = *entry_tables[i];
       SubEntry e;
       e.lines.item = LineOfNode(et);
-      const std::string ewhere =
-          block_name + " entry " + std::to_string(i + 1);
-      rd.CheckKeys(et, ewhere,
-                   {"title", "password", "access", "drive", "directory",
-                    "command"});
+      const std::string ewhere = block_name + " entry " + std::to_string(i + 1);
+      rd.CheckKeys(
+          et, ewhere,
+          {"title", "password", "access", "drive", "directory", "command"});
       rd.Text(et, "title", ewhere, TextKind::kScreen, e.lines, &e.title);
       rd.Text(et, "password", ewhere, TextKind::kScreen, e.lines, &e.password);
       rd.Access(et, "access", ewhere, e.lines, &e.access);
@@ -442,9 +448,8 @@ void ReadLogo(Reader& rd, const toml::table& root, Config* c) {
   c->logo_lines.item = LineOfNode(*t);
   rd.CheckKeys(*t, "logo", {"text"});
   const toml::node* text_node = t->get("text");
-  const auto text = text_node == nullptr
-                        ? std::optional<std::string>()
-                        : text_node->value<std::string>();
+  const auto text = text_node == nullptr ? std::optional<std::string>()
+                                         : text_node->value<std::string>();
   if (text_node == nullptr || !text_node->is_string() || !text) {
     rd.Add(text_node == nullptr ? c->logo_lines.item : LineOfNode(*text_node),
            "logo, text", "must be a string: the lines of the logo");
@@ -457,9 +462,8 @@ void ReadLogo(Reader& rd, const toml::table& root, Config* c) {
   size_t start = 0;
   for (int i = 1;; ++i) {
     const size_t end = all.find('\n', start);
-    std::string line = all.substr(start, end == std::string::npos
-                                             ? std::string::npos
-                                             : end - start);
+    std::string line = all.substr(
+        start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string bytes, error;
     if (!ScreenBytes(line, &bytes, &error)) {
@@ -526,10 +530,9 @@ bool ParseConfig(const std::string& text, const std::string& file_name,
     }
   }
   if (problems->empty()) *warnings = ConfigWarnings(*config);
-  std::stable_sort(problems->begin(), problems->end(),
-                   [](const Problem& a, const Problem& b) {
-                     return a.line < b.line;
-                   });
+  std::stable_sort(
+      problems->begin(), problems->end(),
+      [](const Problem& a, const Problem& b) { return a.line < b.line; });
   return problems->empty();
 }
 
@@ -540,8 +543,9 @@ bool ParseConfig(const std::string&, const std::string&, Config* config,
                  std::vector<Problem>* warnings) {
   *config = Config{};
   warnings->clear();
-  *problems = {{0, "", "this talven-setup was built without toml++ and "
-                       "cannot read configuration files"}};
+  *problems = {{0, "",
+                "this talven-setup was built without toml++ and "
+                "cannot read configuration files"}};
   return false;
 }
 

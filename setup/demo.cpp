@@ -123,7 +123,8 @@ int RunInit(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return 1;
   }
   const BuildReport report = BuildFromFile(config_path, root);
-  for (const std::string& e : report.errors) err << "talven-setup: " << e << "\n";
+  for (const std::string& e : report.errors)
+    err << "talven-setup: " << e << "\n";
   for (const std::string& w : report.warnings) {
     err << "talven-setup: warning: " << w << "\n";
   }

@@ -21,9 +21,8 @@ namespace setup {
 namespace {
 
 constexpr int kItems = 3;
-const char* const kItemText[kItems] = {"Return to the Menu Shell",
-                                       "Usage Report",
-                                       "Rebuild from TALVEN.TOML"};
+const char* const kItemText[kItems] = {
+    "Return to the Menu Shell", "Usage Report", "Rebuild from TALVEN.TOML"};
 constexpr int kFirstItemRow = 10;
 constexpr int kItemColumn = 27;  // the letter; the bar starts two after it
 constexpr int kResultRow = 17;
@@ -105,7 +104,8 @@ void DrawResult(HubState& st) {
 void DrawHub(HubState& st) {
   const shared::Colors& c = st.settings.colors;
   shared::DrawScreenFrame(st.screen, c, "S E T U P");
-  const std::string where = "System directory " + SystemDirectoryPath(st.settings);
+  const std::string where =
+      "System directory " + SystemDirectoryPath(st.settings);
   PutText(st, 7,
           40 - shared::RoundHalfEven(static_cast<double>(where.size()) / 2.0),
           c.text, where);
@@ -170,8 +170,9 @@ HubStep Rebuild(HubState& st) {
   const std::string config = platform::LinuxPath("TALVEN.TOML");
   std::error_code ec;
   if (!std::filesystem::exists(config, ec)) {
-    st.result = {"There is no TALVEN.TOML in the system directory; nothing "
-                 "was changed."};
+    st.result = {
+        "There is no TALVEN.TOML in the system directory; nothing "
+        "was changed."};
     ErrorBeep(st);
     DrawResult(st);
     return HubStep::HubKeyLoop;
@@ -188,7 +189,8 @@ HubStep Rebuild(HubState& st) {
   std::string written;
   for (const std::string& name : report.written) written += " " + name;
   st.result = {"Rebuilt from TALVEN.TOML:" + written + "."};
-  for (const std::string& w : report.warnings) st.result.push_back("Warning: " + w);
+  for (const std::string& w : report.warnings)
+    st.result.push_back("Warning: " + w);
   // The colours may have changed with the settings.
   std::string error;
   if (!shared::ReadSettings(st.key_stream, st.hand_over, &st.settings,
@@ -211,13 +213,14 @@ bool AskSetupPassword(HubState& st) {
     auto draw_input = [&] {
       shared::SetColor(st.screen, c.bar_fg, c.bar_bg);
       shared::Locate(st.screen, kPasswordRow, kPasswordColumn);
-      shared::Print(st.screen, std::string(typed.size(), '*') +
-                                   std::string(kPasswordWidth - typed.size(), ' '));
-      shared::Locate(st.screen, kPasswordRow,
-                     kPasswordColumn +
-                         static_cast<int>(typed.size() < kPasswordWidth
-                                              ? typed.size()
-                                              : kPasswordWidth - 1));
+      shared::Print(st.screen,
+                    std::string(typed.size(), '*') +
+                        std::string(kPasswordWidth - typed.size(), ' '));
+      shared::Locate(
+          st.screen, kPasswordRow,
+          kPasswordColumn + static_cast<int>(typed.size() < kPasswordWidth
+                                                 ? typed.size()
+                                                 : kPasswordWidth - 1));
       shared::ShowCursor(st.screen, true);
     };
     draw_input();

@@ -50,8 +50,7 @@ void CheckWidth(Checker& ck, int line, const std::string& field,
 // prompt cannot take, from an installation made elsewhere) is kept as it is,
 // so that such an installation is built again byte for byte.
 void CheckTypeable(Checker& ck, int line, const std::string& field,
-                   const std::string& value, bool is_password,
-                   bool as_stored) {
+                   const std::string& value, bool is_password, bool as_stored) {
   if (value.size() > static_cast<size_t>(shared::kPromptWidth)) {
     ck.Add(line, field,
            "is longer than the " + std::to_string(shared::kPromptWidth) +
@@ -150,9 +149,8 @@ void CheckSettingsFields(Checker& ck, const Config& c) {
     }
     ck.Add(line(key), field(key), p.text);
   }
-  if (drive.size() != 1 ||
-      !((drive[0] >= 'A' && drive[0] <= 'Z') ||
-        (drive[0] >= 'a' && drive[0] <= 'z'))) {
+  if (drive.size() != 1 || !((drive[0] >= 'A' && drive[0] <= 'Z') ||
+                             (drive[0] >= 'a' && drive[0] <= 'z'))) {
     ck.Add(line("system_drive"), field("system_drive"),
            Quote(drive) + " is not one drive letter");
   }
@@ -236,8 +234,8 @@ void CheckMainMenu(Checker& ck, const Config& c) {
 void CheckSubMenus(Checker& ck, const Config& c) {
   for (const auto& [number, entries] : c.sub_menus) {
     const auto found = c.sub_menu_lines.find(number);
-    const Lines block_lines = found == c.sub_menu_lines.end() ? Lines{}
-                                                              : found->second;
+    const Lines block_lines =
+        found == c.sub_menu_lines.end() ? Lines{} : found->second;
     const std::string block = "sub-menu " + std::to_string(number);
     if (number < 0 || number > shared::kMaxSubMenuNumber) {
       ck.Add(LineOf(block_lines, "number"), block + ", number",
@@ -256,9 +254,9 @@ void CheckSubMenus(Checker& ck, const Config& c) {
                     e.password, true, AsStored(e.lines, "password"));
       CheckAccess(ck, LineOf(e.lines, "access"), what + ", access", e.access);
       if (!e.drive.empty() &&
-          !(e.drive.size() == 1 && ((e.drive[0] >= 'A' && e.drive[0] <= 'Z') ||
-                                    (e.drive[0] >= 'a' && e.drive[0] <= 'z') ||
-                                    e.drive[0] == ' '))) {
+          !(e.drive.size() == 1 &&
+            ((e.drive[0] >= 'A' && e.drive[0] <= 'Z') ||
+             (e.drive[0] >= 'a' && e.drive[0] <= 'z') || e.drive[0] == ' '))) {
         ck.Add(LineOf(e.lines, "drive"), what + ", drive",
                Quote(e.drive) +
                    " is not one drive letter (leave it empty for the "
@@ -286,8 +284,8 @@ void CheckUsers(Checker& ck, const Config& c) {
              "may not hold a double quote, which ends an item of the user "
              "file");
     } else {
-      CheckTypeable(ck, LineOf(u.lines, "name"), what + ", name", u.name,
-                    false, AsStored(u.lines, "name"));
+      CheckTypeable(ck, LineOf(u.lines, "name"), what + ", name", u.name, false,
+                    AsStored(u.lines, "name"));
     }
     CheckTypeable(ck, LineOf(u.lines, "password"), what + ", password",
                   u.password, true, AsStored(u.lines, "password"));
@@ -302,13 +300,13 @@ void CheckUsers(Checker& ck, const Config& c) {
           std::string(1, static_cast<char>(255 - u.access_number)) +
           shared::Descramble(probe, u.password);
       if (field.find('"') != std::string::npos) {
-        ck.Add(LineOf(u.lines, u.password.empty() ? "access_number"
-                                                  : "password"),
-               what,
-               "this access number and password cannot be stored at this "
-               "place in the user file (the stored form would hold a double "
-               "quote); change the password, the access number or the "
-               "order of the users");
+        ck.Add(
+            LineOf(u.lines, u.password.empty() ? "access_number" : "password"),
+            what,
+            "this access number and password cannot be stored at this "
+            "place in the user file (the stored form would hold a double "
+            "quote); change the password, the access number or the "
+            "order of the users");
       }
     }
     shared::SkipKeyPositions(ks, static_cast<int>(u.password.size()));
@@ -433,8 +431,8 @@ std::vector<Problem> ConfigWarnings(const Config& config) {
     }
     if (u.access_number > shared::kMaxAccessNumber &&
         u.access_number <= shared::kMaxUserAccessNumber) {
-      ck.Add(LineOf(u.lines, "access_number"), UserWhat(i, u) +
-                                                   ", access_number",
+      ck.Add(LineOf(u.lines, "access_number"),
+             UserWhat(i, u) + ", access_number",
              "access numbers above 119 see no menu entry");
     }
   }

@@ -79,7 +79,7 @@ struct Config {
   // (TALVEN.SYS).
   shared::SystemLogSetting system_log;
   Lines system_log_lines;
-  Lines settings_lines;            // fields by setting key
+  Lines settings_lines;                 // fields by setting key
   std::map<int, Lines> sub_menu_lines;  // by sub-menu number
   Lines logo_lines;
 };

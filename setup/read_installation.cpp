@@ -17,8 +17,8 @@ namespace setup {
 namespace {
 
 // Sub-menu numbers run from 0 to 255, each a block of records.
-constexpr size_t kSubFileLimit = size_t{256} * shared::kSubBlockSize *
-                                 shared::kSubRecordSize;
+constexpr size_t kSubFileLimit =
+    size_t{256} * shared::kSubBlockSize * shared::kSubRecordSize;
 constexpr size_t kMainFileLimit =
     static_cast<size_t>(shared::kLastMenuRecord) * shared::kMainRecordSize;
 constexpr size_t kBatchFileLimit = size_t{1} << 20;
@@ -99,8 +99,7 @@ void ReadMainMenu(const std::string& dir, Config* config,
     config->main_menu.push_back(e);
   }
   if (i * size < bytes.size()) {
-    notes->push_back("TALVEN.MAN: the bytes after record " +
-                     std::to_string(i) +
+    notes->push_back("TALVEN.MAN: the bytes after record " + std::to_string(i) +
                      " are never read by the menu shell and are left out");
   }
 }
@@ -147,8 +146,9 @@ void ReadUsers(const std::string& dir, Config* config,
   std::string bytes;
   if (!ReadIfPresent(platform::LinuxPath(dir + "/TALVEN.USR"),
                      shared::kUserFileLimit, &bytes)) {
-    notes->push_back("TALVEN.USR is missing; the menu shell needs it to "
-                     "sign anyone on");
+    notes->push_back(
+        "TALVEN.USR is missing; the menu shell needs it to "
+        "sign anyone on");
     return;
   }
   shared::KeyStream ks;
@@ -172,8 +172,8 @@ void ReadLogo(const std::string& dir, Config* config,
   config->has_logo = true;
   const size_t size = static_cast<size_t>(shared::kLogoBlockSize);
   bool as_written = bytes.size() % size == 0;
-  for (size_t i = 0; i < static_cast<size_t>(shared::kLogoBlocks) &&
-                     i * size < bytes.size();
+  for (size_t i = 0;
+       i < static_cast<size_t>(shared::kLogoBlocks) && i * size < bytes.size();
        ++i) {
     const std::string block = bytes.substr(i * size, size);
     if (block.size() != size ||
@@ -187,9 +187,10 @@ void ReadLogo(const std::string& dir, Config* config,
     as_written = false;
   }
   if (!as_written) {
-    notes->push_back("LOGO.TXT is not in lines of 72 characters ended by CR "
-                     "LF; its lines are shown as the shell shows them and a "
-                     "build writes them in that form");
+    notes->push_back(
+        "LOGO.TXT is not in lines of 72 characters ended by CR "
+        "LF; its lines are shown as the shell shows them and a "
+        "build writes them in that form");
   }
 }
 
@@ -201,8 +202,8 @@ void ReadBatchFiles(const std::string& dir, Config* config,
     const std::string name = entry.path().filename().string();
     const std::string upper = Upper(name);
     if (upper.size() == 12 && upper.compare(0, 5, "START") == 0 &&
-        upper.compare(8, 4, ".BAT") == 0 && name.find(' ') == std::string::npos &&
-        entry.is_regular_file(ec)) {
+        upper.compare(8, 4, ".BAT") == 0 &&
+        name.find(' ') == std::string::npos && entry.is_regular_file(ec)) {
       names.push_back(name);
     }
   }
@@ -210,7 +211,8 @@ void ReadBatchFiles(const std::string& dir, Config* config,
   for (const std::string& name : names) {
     BatchFile b;
     b.name = name;
-    if (!ReadIfPresent(dir + "/" + name, kBatchFileLimit + 1, &b.text)) continue;
+    if (!ReadIfPresent(dir + "/" + name, kBatchFileLimit + 1, &b.text))
+      continue;
     if (b.text.size() > kBatchFileLimit) {
       notes->push_back(name + " is larger than " +
                        std::to_string(kBatchFileLimit) +

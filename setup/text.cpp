@@ -58,14 +58,22 @@ bool IsControl(char32_t cp) {
 
 std::string Escape(char32_t cp) {
   switch (cp) {
-    case '\b': return "\\b";
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\f': return "\\f";
-    case '\r': return "\\r";
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    default: break;
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    default:
+      break;
   }
   char buf[16];
   std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
@@ -94,8 +102,8 @@ bool ScreenBytes(const std::string& utf8, std::string* bytes,
     } else {
       char buf[64];
       std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-      *error = std::string("holds the character ") + platform::Utf8(cp) +
-               " (" + buf + "), which the PC screen cannot show";
+      *error = std::string("holds the character ") + platform::Utf8(cp) + " (" +
+               buf + "), which the PC screen cannot show";
       return false;
     }
   }
@@ -164,7 +172,8 @@ std::string TomlMultiline(const std::string& utf8) {
   for (char32_t cp : cps) {
     if (cp == '\n') {
       out += '\n';
-    } else if (IsControl(cp) || cp == kNoBreakSpace || cp == '"' || cp == '\\') {
+    } else if (IsControl(cp) || cp == kNoBreakSpace || cp == '"' ||
+               cp == '\\') {
       out += Escape(cp);
     } else {
       out += platform::Utf8(cp);

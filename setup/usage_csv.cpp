@@ -221,8 +221,9 @@ std::string ElapsedMinutes(const std::string& start, const std::string& stop) {
 }
 
 std::string CsvField(const std::string& text) {
-  const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
-                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  const bool quote =
+      text.find_first_of(",\"\r\n") != std::string::npos ||
+      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;
   std::string out = "\"";
   for (char c : text) {

@@ -30,7 +30,6 @@ std::string UsageLogCsv(const std::string& log_bytes);
 // The same for all the logs of one installation, oldest first.
 std::string InstallationUsageCsv(const std::vector<std::string>& logs);
 
-
 // The logs of one installation in the order they were written: the
 // archives, then TALVEN.LOG (each as its bytes).
 struct InstallationLogs {

@@ -5,9 +5,7 @@
 namespace shared {
 namespace {
 
-Cell& At(Screen& s, int row, int col) {
-  return s.grid.cells[row - 1][col - 1];
-}
+Cell& At(Screen& s, int row, int col) { return s.grid.cells[row - 1][col - 1]; }
 
 bool OnScreen(int row, int col) {
   return row >= 1 && row <= kRows && col >= 1 && col <= kCols;

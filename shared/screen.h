@@ -18,7 +18,8 @@ using platform::kRows;
 
 struct Screen {
   platform::Grid grid;
-  uint8_t fg = 7;  // current colours for Print: foreground 0-31, background 0-15
+  uint8_t fg =
+      7;  // current colours for Print: foreground 0-31, background 0-15
   uint8_t bg = 0;
 };
 

@@ -133,9 +133,9 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
   Members(s, refs);
   for (int i = 0; i < kSettingFields; ++i) {
     const FieldSpec& f = kFields[i];
-    const std::string plain = Descramble(
-        ks, raw.substr(static_cast<size_t>(f.offset),
-                       static_cast<size_t>(f.width)));
+    const std::string plain =
+        Descramble(ks, raw.substr(static_cast<size_t>(f.offset),
+                                  static_cast<size_t>(f.width)));
     switch (f.kind) {
       case Kind::kText:
         *refs[i].text = TrimRight(plain);
@@ -302,8 +302,8 @@ bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
   }
   if (got < kSettingsSize) {
     if (error != nullptr) {
-      *error = "TALVEN.SET is too short: " + std::to_string(got) +
-               " bytes, " + std::to_string(kSettingsSize) + " needed";
+      *error = "TALVEN.SET is too short: " + std::to_string(got) + " bytes, " +
+               std::to_string(kSettingsSize) + " needed";
     }
     return false;
   }
@@ -320,7 +320,8 @@ std::string SystemFile(const Settings& s, const std::string& name) {
 
 // A tone of the key-click frequency for a tenth of a clock tick.
 void KeyClick(const Settings& s) {
-  if (s.key_click == 1) platform::Tone(s.key_click_frequency, kKeyClickMs, false);
+  if (s.key_click == 1)
+    platform::Tone(s.key_click_frequency, kKeyClickMs, false);
 }
 
 // A tone of the error-tone frequency for one clock tick.

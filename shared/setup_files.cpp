@@ -70,8 +70,8 @@ std::string TakeItem(const std::string& in, size_t& pos) {
 
 bool AccessAllowed(const AccessMask& mask, int access_number) {
   if (access_number < 0 || access_number > kMaxAccessNumber) return false;
-  return (mask[static_cast<size_t>(access_number / 8)] >>
-          (access_number % 8)) & 1;
+  return (mask[static_cast<size_t>(access_number / 8)] >> (access_number % 8)) &
+         1;
 }
 
 void AllowAccess(AccessMask& mask, int access_number) {
@@ -100,8 +100,8 @@ MainMenuRecord DecodeMainMenuRecord(KeyStream& ks, const std::string& bytes) {
   MainMenuRecord r;
   r.title = TrimRight(Part(b, kMainTitleOffset, kTitleWidth));
   if (r.title.empty()) return r;
-  r.sub_menu = static_cast<uint8_t>(
-      Descramble(ks, Part(b, kMainSubMenuOffset, 1))[0]);
+  r.sub_menu =
+      static_cast<uint8_t>(Descramble(ks, Part(b, kMainSubMenuOffset, 1))[0]);
   r.password =
       Descramble(ks, TrimRight(Part(b, kMainPasswordOffset, kPasswordWidth)));
   r.access = MaskFrom(Part(b, kMainAccessOffset, kAccessMaskSize));
@@ -137,8 +137,8 @@ bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
       return false;
     }
     if (r.password.size() > kPasswordWidth) {
-      *error = which + " \"" + r.title +
-               "\": password longer than 20 characters";
+      *error =
+          which + " \"" + r.title + "\": password longer than 20 characters";
       return false;
     }
     KeyStream at_password = ks;
@@ -263,8 +263,7 @@ std::optional<UserRecord> FindUser(KeyStream& ks, const std::string& bytes,
     if (line.name == name) {
       UserRecord u;
       u.name = line.name;
-      u.access_number =
-          255 - static_cast<uint8_t>(line.password_field[0]);
+      u.access_number = 255 - static_cast<uint8_t>(line.password_field[0]);
       u.password = Descramble(ks, scrambled);
       return u;
     }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +55,8 @@ bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
                         std::string* bytes, std::string* error);
 
 struct SubMenuRecord {
-  std::string title;      // trailing blanks removed
-  std::string password;   // as stored, 20
+  std::string title;     // trailing blanks removed
+  std::string password;  // as stored, 20
   AccessMask access{};
   std::string drive;      // as stored, 1
   std::string directory;  // as stored, 30

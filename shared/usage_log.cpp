@@ -204,15 +204,15 @@ LogRecord DecodeLogRecord(const std::string& bytes) {
 
 std::string DateText(const platform::DateTime& t) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", t.month % 100,
-                t.day % 100, t.year % 100);
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", t.month % 100, t.day % 100,
+                t.year % 100);
   return buf;
 }
 
 std::string TimeText(const platform::DateTime& t) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100,
-                t.minute % 100, t.second % 100);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100,
+                t.second % 100);
   return buf;
 }
 

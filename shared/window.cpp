@@ -13,11 +13,16 @@ struct FrameChars {
 
 FrameChars StyleChars(int style) {
   switch (style) {
-    case 1: return {218, 196, 191, 179, 192, 196, 217};
-    case 2: return {201, 205, 187, 186, 200, 205, 188};
-    case 3: return {214, 196, 183, 186, 211, 196, 189};
-    case 4: return {213, 205, 184, 179, 212, 205, 190};
-    default: return {' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    case 1:
+      return {218, 196, 191, 179, 192, 196, 217};
+    case 2:
+      return {201, 205, 187, 186, 200, 205, 188};
+    case 3:
+      return {214, 196, 183, 186, 211, 196, 189};
+    case 4:
+      return {213, 205, 184, 179, 212, 205, 190};
+    default:
+      return {' ', ' ', ' ', ' ', ' ', ' ', ' '};
   }
 }
 
@@ -48,8 +53,7 @@ void DrawBox(Screen& s, int t, int l, int b, int r, int style, int frame_fg,
   for (int row = t; row <= b; ++row) WriteDirect(s, middle, row, l - 1, attr);
   WriteDirect(s, bottom, b + 1, l - 1, attr);
   if (shadow != 0) {
-    const uint8_t shadow_attr =
-        shadow == -1 ? 0 : static_cast<uint8_t>(shadow);
+    const uint8_t shadow_attr = shadow == -1 ? 0 : static_cast<uint8_t>(shadow);
     for (int row = t; row <= b + 1; ++row) {
       WriteDirect(s, "\xB0\xB0", row, l - 3, shadow_attr);
     }
@@ -60,9 +64,9 @@ void DrawBox(Screen& s, int t, int l, int b, int r, int style, int frame_fg,
 
 }  // namespace
 
-void DrawWindow(Screen& s, int top, int left, int bottom, int right,
-                int& style, int frame_fg, int frame_bg, int& explode,
-                int& shadow, int title_fg, std::string& title) {
+void DrawWindow(Screen& s, int top, int left, int bottom, int right, int& style,
+                int frame_fg, int frame_bg, int& explode, int& shadow,
+                int title_fg, std::string& title) {
   ShowCursor(s, false);
   if (style == 0) style = 5;
   if (explode == -1) {

@@ -176,8 +176,10 @@ CommandRequest ParseCommand(const std::string& command) {
   const size_t amp = command.find('&');
   if (comma != std::string::npos) {
     request.comma = comma + 1;
-    request.drive_letter = comma + 1 < command.size() ? command[comma + 1] : '\0';
-    request.drive_ok = request.drive_letter >= 'A' && request.drive_letter <= 'Z';
+    request.drive_letter =
+        comma + 1 < command.size() ? command[comma + 1] : '\0';
+    request.drive_ok =
+        request.drive_letter >= 'A' && request.drive_letter <= 'Z';
     request.command_part = command.substr(0, comma);
   }
   if (amp != std::string::npos) {
@@ -240,7 +242,8 @@ ShellStep LaunchEntry(ShellState& st) {
     ErrorBeep(st);
     return ShellStep::SubMenuKeyLoop;
   }
-  if (request.comma != 0 && !DiskettePrompt(st, e.title, request.drive_letter)) {
+  if (request.comma != 0 &&
+      !DiskettePrompt(st, e.title, request.drive_letter)) {
     ClearMenuArea(st);
     return ShellStep::SubMenuKeyLoop;
   }

@@ -19,7 +19,8 @@ std::optional<shared::UserRecord> LookUpUser(ShellState& st,
   std::optional<platform::File> file =
       platform::File::Open(path, platform::File::Mode::kRead, &error);
   std::string bytes;
-  if (!file) platform::Fatal("cannot read the user file " + path + ": " + error);
+  if (!file)
+    platform::Fatal("cannot read the user file " + path + ": " + error);
   if (!file->ReadAll(&bytes, shared::kUserFileLimit)) {
     platform::Fatal("cannot read the user file " + path);
   }
@@ -124,8 +125,7 @@ void ResumeUser(ShellState& st, const std::string& name) {
 
 // Asks for a password until it is right or the attempts are used up; true
 // when it was right.
-bool AskPassword(ShellState& st, Purpose purpose,
-                 const std::string& expected) {
+bool AskPassword(ShellState& st, Purpose purpose, const std::string& expected) {
   PutText(st, 6, 3, st.settings.colors.title, "PASSWORD: ");
   int tries = 0;
   while (true) {

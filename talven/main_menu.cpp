@@ -12,13 +12,26 @@ enum class Phase { Highlight, Wait, Read, Dispatch };
 
 bool MoveForScan(uint8_t scan, Move* move) {
   switch (scan) {
-    case platform::scan::kUp: *move = Move::Up; return true;
-    case platform::scan::kDown: *move = Move::Down; return true;
-    case platform::scan::kRight: *move = Move::Right; return true;
-    case platform::scan::kLeft: *move = Move::Left; return true;
-    case platform::scan::kHome: *move = Move::Home; return true;
-    case platform::scan::kEnd: *move = Move::End; return true;
-    default: return false;
+    case platform::scan::kUp:
+      *move = Move::Up;
+      return true;
+    case platform::scan::kDown:
+      *move = Move::Down;
+      return true;
+    case platform::scan::kRight:
+      *move = Move::Right;
+      return true;
+    case platform::scan::kLeft:
+      *move = Move::Left;
+      return true;
+    case platform::scan::kHome:
+      *move = Move::Home;
+      return true;
+    case platform::scan::kEnd:
+      *move = Move::End;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -69,10 +82,14 @@ int MoveSelection(Move move, int selection, int n) {
   if (one_column && move == Move::Right) move = Move::Down;
   if (one_column && move == Move::Left) move = Move::Up;
   switch (move) {
-    case Move::Up: return selection == 0 ? n : selection - 1;
-    case Move::Down: return selection == n ? 0 : selection + 1;
-    case Move::Home: return 0;
-    case Move::End: return n;
+    case Move::Up:
+      return selection == 0 ? n : selection - 1;
+    case Move::Down:
+      return selection == n ? 0 : selection + 1;
+    case Move::Home:
+      return 0;
+    case Move::End:
+      return n;
     case Move::Right: {
       if (selection == n && n % 2 == 1) return 0;
       const int next = selection <= h ? selection + h + 1 : selection - h;
@@ -147,8 +164,10 @@ ShellStep ShowMainMenu(ShellState& st) {
   m.key = Key{};
   while (true) {
     switch (MenuKeyLoop(st)) {
-      case LoopEnd::LogOff: return ShellStep::ShowLogo;
-      case LoopEnd::Exit: return ShellStep::End;
+      case LoopEnd::LogOff:
+        return ShellStep::ShowLogo;
+      case LoopEnd::Exit:
+        return ShellStep::End;
       case LoopEnd::OwnRights:
         if (OwnRightsCheck(st)) return ShellStep::EnterMainMenu;
         // Refused: back into the key loop, the bar drawn again.

@@ -9,16 +9,26 @@ namespace talven {
 ShellStep RunStep(ShellState& st, ShellStep step) {
   const shared::StepGuard guard(st.depth, st.max_depth);
   switch (step) {
-    case ShellStep::StartShell: return StartShell(st);
-    case ShellStep::DrawSignOnScreen: return DrawSignOnScreen(st);
-    case ShellStep::ShowLogo: return ShowLogo(st);
-    case ShellStep::SignOn: return SignOn(st);
-    case ShellStep::EnterMainMenu: return EnterMainMenu(st);
-    case ShellStep::ShowMainMenu: return ShowMainMenu(st);
-    case ShellStep::ShowSubMenu: return ShowSubMenu(st);
-    case ShellStep::SubMenuKeyLoop: return SubMenuKeyLoop(st);
-    case ShellStep::LaunchEntry: return LaunchEntry(st);
-    case ShellStep::End: break;
+    case ShellStep::StartShell:
+      return StartShell(st);
+    case ShellStep::DrawSignOnScreen:
+      return DrawSignOnScreen(st);
+    case ShellStep::ShowLogo:
+      return ShowLogo(st);
+    case ShellStep::SignOn:
+      return SignOn(st);
+    case ShellStep::EnterMainMenu:
+      return EnterMainMenu(st);
+    case ShellStep::ShowMainMenu:
+      return ShowMainMenu(st);
+    case ShellStep::ShowSubMenu:
+      return ShowSubMenu(st);
+    case ShellStep::SubMenuKeyLoop:
+      return SubMenuKeyLoop(st);
+    case ShellStep::LaunchEntry:
+      return LaunchEntry(st);
+    case ShellStep::End:
+      break;
   }
   return ShellStep::End;
 }

@@ -159,8 +159,7 @@ ShellStep SignOn(ShellState& st);
 void ResumeUser(ShellState& st, const std::string& name);
 bool AskPassword(ShellState& st, Purpose purpose, const std::string& expected);
 bool CheckEntryPassword(ShellState& st, MenuEntry& entry);
-std::string ReadLine(ShellState& st, int row, int col, int length,
-                     bool masked);
+std::string ReadLine(ShellState& st, int row, int col, int length, bool masked);
 // [F10] in the main menu: the user's own access number after the password.
 // True when the main menu is to be entered afresh.
 bool OwnRightsCheck(ShellState& st);

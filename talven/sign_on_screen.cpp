@@ -80,8 +80,7 @@ std::string ClockText(const platform::DateTime& now) {
     h -= 12;
     suffix = " pm ";
   }
-  const std::string hour =
-      h < 10 ? " " + std::to_string(h) : std::to_string(h);
+  const std::string hour = h < 10 ? " " + std::to_string(h) : std::to_string(h);
   return hour + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) +
          suffix;
 }

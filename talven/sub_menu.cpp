@@ -16,8 +16,10 @@ ShellStep AfterSubMenuLoop(ShellState& st) {
         st.menu.selection = 0;
         st.menu.previous_bar = 0;
         return ShellStep::ShowMainMenu;
-      case LoopEnd::LogOff: return ShellStep::ShowLogo;
-      case LoopEnd::Exit: return ShellStep::End;
+      case LoopEnd::LogOff:
+        return ShellStep::ShowLogo;
+      case LoopEnd::Exit:
+        return ShellStep::End;
       case LoopEnd::Chosen:
         if (st.settings.mouse == 1) MouseHide(st);
         DrawEntryPlain(st, st.menu.selection);

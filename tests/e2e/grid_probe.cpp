@@ -71,16 +71,18 @@ int main() {
   for (;;) {
     const platform::MouseReport m = platform::MouseRead();
     platform::MouseShowPointer(pointer_on ? m.row : 0, m.col);
-    Line(s, 8, "MOUSE " + std::to_string(m.row) + " " + std::to_string(m.col) +
-                   (m.left ? " L" : " -") + (m.right ? " R" : " -") + " ON " +
-                   (mouse_on ? "1" : "0"));
+    Line(s, 8,
+         "MOUSE " + std::to_string(m.row) + " " + std::to_string(m.col) +
+             (m.left ? " L" : " -") + (m.right ? " R" : " -") + " ON " +
+             (mouse_on ? "1" : "0"));
     shared::Present(s);
     const platform::Key key = platform::ConsoleReadKey(200);
     if (key.Empty()) {
       const int left = platform::MouseTakePresses(0);
       const int right = platform::MouseTakePresses(1);
       if (left + right > 0) {
-        history.push_back("P" + std::to_string(left) + "." + std::to_string(right));
+        history.push_back("P" + std::to_string(left) + "." +
+                          std::to_string(right));
       }
     } else {
       if (key.ch == 'q') break;
@@ -93,12 +95,15 @@ int main() {
       if (key.ch == 'x') {
         platform::ConsoleSuspend();
         std::string error;
-        platform::RunCommand("printf 'IN COMMAND\\n'; read line; printf 'READ %s\\n' \"$line\"",
-                             "/", &error);
+        platform::RunCommand(
+            "printf 'IN COMMAND\\n'; read line; printf 'READ %s\\n' \"$line\"",
+            "/", &error);
         platform::ConsoleResume();
       }
-      Line(s, 6, "KEY " + std::to_string(key.ch) + " " + std::to_string(key.scan));
-      history.push_back(std::to_string(key.ch) + "." + std::to_string(key.scan));
+      Line(s, 6,
+           "KEY " + std::to_string(key.ch) + " " + std::to_string(key.scan));
+      history.push_back(std::to_string(key.ch) + "." +
+                        std::to_string(key.scan));
     }
     while (history.size() > 10) history.erase(history.begin());
     std::string text = "HISTORY";

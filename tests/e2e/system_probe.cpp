@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     const int stray = open("/dev/null", O_RDONLY);
     std::string error;
     const bool started = platform::RunCommand(argv[3], argv[2], &error);
-    std::printf("%s\n", started ? "started" : ("not started: " + error).c_str());
+    std::printf("%s\n",
+                started ? "started" : ("not started: " + error).c_str());
     if (stray >= 0) close(stray);
     return 0;
   }

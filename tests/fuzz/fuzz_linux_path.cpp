@@ -17,7 +17,8 @@ namespace {
 void MakeTree() {
   static const bool made = [] {
     const std::string& root = fuzz_support::ScratchDir();
-    for (const char* dir : {"/Alpha", "/Alpha/beta", "/ALPHA", "/Menu", "/Menu/Sub"}) {
+    for (const char* dir :
+         {"/Alpha", "/Alpha/beta", "/ALPHA", "/Menu", "/Menu/Sub"}) {
       ::mkdir((root + dir).c_str(), 0777);
     }
     fuzz_support::WriteWholeFile(root + "/Alpha/beta/GAMMA.TXT", "g");
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(linux_path.find("//") == std::string::npos);
   // "X:NAME" is relative (the current directory of drive X); a separator
   // after the drive, or first, makes the path absolute.
-  const std::string rest = dos.size() >= 2 && dos[1] == ':' ? dos.substr(2) : dos;
+  const std::string rest =
+      dos.size() >= 2 && dos[1] == ':' ? dos.substr(2) : dos;
   const bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   FUZZ_CHECK(absolute == (!linux_path.empty() && linux_path[0] == '/'));
   // A name with a NUL byte cannot reach the file system unchanged, and a

@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (start >= read.size()) break;
     shown += read.substr(start, shared::kLogoBlockSize).size();
   }
-  FUZZ_CHECK(shown == std::min(read.size(), static_cast<size_t>(
-                                                shared::kLogoBlocks * shared::kLogoBlockSize)));
+  FUZZ_CHECK(shown == std::min(read.size(),
+                               static_cast<size_t>(shared::kLogoBlocks *
+                                                   shared::kLogoBlockSize)));
 
   // Writing: lines of the input, each block of the result holds one.
   std::vector<std::string> lines;
@@ -58,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!line.empty()) lines.push_back(line);
   const std::string logo = shared::EncodeLogo(lines);
-  const size_t blocks = std::min(lines.size(), static_cast<size_t>(shared::kLogoBlocks));
+  const size_t blocks =
+      std::min(lines.size(), static_cast<size_t>(shared::kLogoBlocks));
   FUZZ_CHECK(logo.size() == blocks * shared::kLogoBlockSize);
   for (size_t i = 0; i < blocks; ++i) {
-    const std::string block = logo.substr(i * shared::kLogoBlockSize, shared::kLogoBlockSize);
+    const std::string block =
+        logo.substr(i * shared::kLogoBlockSize, shared::kLogoBlockSize);
     FUZZ_CHECK(block.substr(72) == "\r\n");
     FUZZ_CHECK(block.substr(0, 72) == shared::PadRight(lines[i], 72));
   }

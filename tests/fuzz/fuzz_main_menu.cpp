@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Access bits of every number stay readable.
   for (const shared::MainMenuRecord& r : records) {
     int allowed = 0;
-    for (int n = -1; n <= 121; ++n) allowed += shared::AccessAllowed(r.access, n);
+    for (int n = -1; n <= 121; ++n)
+      allowed += shared::AccessAllowed(r.access, n);
     FUZZ_CHECK(allowed <= 120);
   }
   return 0;

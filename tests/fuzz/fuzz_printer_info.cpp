@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.system_directory = fuzz_support::ScratchSystemDirectory();
     return s;
   }();
-  fuzz_support::WriteWholeFile(fuzz_support::ScratchFile(ruvak::kPrinterInfoName),
-                               bytes);
+  fuzz_support::WriteWholeFile(
+      fuzz_support::ScratchFile(ruvak::kPrinterInfoName), bytes);
   // The reader takes the first bytes only, as many as the line can need.
   ruvak::PrinterInfo head;
-  const bool head_ok =
-      ruvak::DecodePrinterInfo(bytes.substr(0, ruvak::kPrinterInfoLimit), &head);
+  const bool head_ok = ruvak::DecodePrinterInfo(
+      bytes.substr(0, ruvak::kPrinterInfoLimit), &head);
   ruvak::PrinterInfo read;
   std::string error;
   const bool read_ok = ruvak::ReadPrinterInfo(settings, &read, &error);

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shared::KeyStream fresh;
   const shared::Settings direct = shared::DecodeSettings(
       fresh, bytes.substr(0, static_cast<size_t>(shared::kSettingsSize)));
-  FUZZ_CHECK(shared::EncodeSettings(direct) == shared::EncodeSettings(settings));
+  FUZZ_CHECK(shared::EncodeSettings(direct) ==
+             shared::EncodeSettings(settings));
 
   // Whatever was read can be written back and reads the same.
   FUZZ_CHECK(shared::CheckSettings(settings).empty());

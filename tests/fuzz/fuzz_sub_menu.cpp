@@ -13,7 +13,8 @@
 
 namespace {
 
-bool SameRecord(const shared::SubMenuRecord& a, const shared::SubMenuRecord& b) {
+bool SameRecord(const shared::SubMenuRecord& a,
+                const shared::SubMenuRecord& b) {
   return a.title == b.title && a.password == b.password &&
          a.access == b.access && a.drive == b.drive &&
          a.directory == b.directory && a.command == b.command;
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t block_bytes =
       static_cast<size_t>(shared::kSubBlockSize) * shared::kSubRecordSize;
   std::map<int, std::vector<shared::SubMenuRecord>> blocks;
-  for (int m = 0; m <= 255 && static_cast<size_t>(m) * block_bytes < bytes.size();
-       ++m) {
+  for (int m = 0;
+       m <= 255 && static_cast<size_t>(m) * block_bytes < bytes.size(); ++m) {
     std::vector<shared::SubMenuRecord> block = ReadBlock(bytes, m);
     if (!block.empty()) blocks[m] = block;
   }

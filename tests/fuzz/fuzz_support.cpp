@@ -37,8 +37,9 @@ const std::string& ScratchDir() {
     // Under TMPDIR when it is set, so a runner can remove what a crashed
     // fuzzer left behind.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/talven-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+        "/talven-fuzz-XXXXXX";
     char* name = pattern.data();
     if (mkdtemp(name) == nullptr) {
       std::perror("mkdtemp");

@@ -39,11 +39,13 @@ const Log& TheLog() {
 // Record n (from 1) of the log as it is on disk; zeros past the end.
 shared::LogRecord RecordOnDisk(int n) {
   std::string why;
-  auto file = platform::File::Open(TheLog().path, platform::File::Mode::kRead, &why);
+  auto file =
+      platform::File::Open(TheLog().path, platform::File::Mode::kRead, &why);
   FUZZ_CHECK(file.has_value());
   std::string bytes(shared::kLogRecordSize, '\0');
-  const long got = file->ReadAt(static_cast<int64_t>(n - 1) * shared::kLogRecordSize,
-                                bytes.data(), bytes.size());
+  const long got =
+      file->ReadAt(static_cast<int64_t>(n - 1) * shared::kLogRecordSize,
+                   bytes.data(), bytes.size());
   FUZZ_CHECK(got >= 0);
   return shared::DecodeLogRecord(bytes);
 }

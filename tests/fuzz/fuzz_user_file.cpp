@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The users that can be stored at all: a name without quote or line end.
   std::vector<shared::UserRecord> storable;
   for (const shared::UserRecord& u : users) {
-    if (!u.name.empty() && u.name.find_first_of("\"\r\n") == std::string::npos) {
+    if (!u.name.empty() &&
+        u.name.find_first_of("\"\r\n") == std::string::npos) {
       storable.push_back(u);
     }
   }

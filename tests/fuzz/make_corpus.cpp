@@ -149,7 +149,8 @@ void OtherSeeds() {
   block.user.access_number = 5;
   block.user.pending_access_number = -1;
   Seed("fuzz_hand_over", "launch.blk", shared::EncodeHandOver(block));
-  Seed("fuzz_hand_over", "empty.blk", shared::EncodeHandOver(shared::HandOver{}));
+  Seed("fuzz_hand_over", "empty.blk",
+       shared::EncodeHandOver(shared::HandOver{}));
 
   Seed("fuzz_linux_path", "deep.txt", "C:\\alpha\\BETA\\gamma.txt");
   Seed("fuzz_linux_path", "relative.txt", "menu\\SUB\\..\\Dos.Bat");

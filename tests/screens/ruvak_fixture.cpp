@@ -11,7 +11,8 @@ shared::Settings MakeSettings(const std::string& system_directory) {
   s.system_title = "Test Site";
   s.system_drive = "C";
   s.system_directory = system_directory;
-  s.colors = shared::Colors{kTitle, kText, kFrame, kBarBg, kBarFg, kBackground, 0};
+  s.colors =
+      shared::Colors{kTitle, kText, kFrame, kBarBg, kBarFg, kBackground, 0};
   s.screen_blank_delay = "00:00";
   s.key_click = 1;
   s.key_click_frequency = kClickHz;
@@ -23,8 +24,9 @@ shared::Settings MakeSettings(const std::string& system_directory) {
 
 RuvakFixture::RuvakFixture() {
   platform::script::Reset();
-  testing_support::WriteFile(dir.File("TALVEN.SET"),
-                             shared::EncodeSettings(MakeSettings(dir.SystemDirectory())));
+  testing_support::WriteFile(
+      dir.File("TALVEN.SET"),
+      shared::EncodeSettings(MakeSettings(dir.SystemDirectory())));
   st.hand_over.user.user_name = "ADMIN";
   std::string why;
   if (!ruvak::StartReport(st, &why)) throw std::runtime_error(why);
@@ -40,7 +42,8 @@ void RuvakFixture::Run(ruvak::ReportStep first) {
 
 static int CountRecord(const std::string& line) {
   int n = 0;
-  for (const std::string& r : platform::script::Record()) n += r == line ? 1 : 0;
+  for (const std::string& r : platform::script::Record())
+    n += r == line ? 1 : 0;
   return n;
 }
 

@@ -45,7 +45,9 @@ struct RuvakFixture {
   // The number of error tones and key clicks recorded so far.
   int ErrorTones() const;
   int Clicks() const;
-  std::string Row(int row) const { return testing_support::Row(st.screen, row); }
+  std::string Row(int row) const {
+    return testing_support::Row(st.screen, row);
+  }
   std::string Text(int row, int col, int len) const {
     return testing_support::Text(st.screen, row, col, len);
   }

@@ -15,8 +15,8 @@ shared::Settings TestSettings(const TempDir& dir) {
   s.sign_on_security = 1;
   s.logging = 1;
   s.mouse = 0;
-  s.colors = shared::Colors{kTitle, kText, kFrame, kBarBg, kBarFg, kBackground,
-                            0};
+  s.colors =
+      shared::Colors{kTitle, kText, kFrame, kBarBg, kBarFg, kBackground, 0};
   s.screen_blank_delay = "00:00";
   s.password_attempts = 3;
   s.auto_run = 0;
@@ -85,7 +85,8 @@ void Write(const TempDir& dir, const Installation& inst) {
       // Records the writer refuses are written one by one as they stand.
       shared::KeyStream ks;
       bytes.clear();
-      for (const auto& r : inst.main) bytes += shared::EncodeMainMenuRecord(ks, r);
+      for (const auto& r : inst.main)
+        bytes += shared::EncodeMainMenuRecord(ks, r);
     }
     testing_support::WriteFile(dir.File("TALVEN.MAN"), bytes);
   }
@@ -100,7 +101,8 @@ void Write(const TempDir& dir, const Installation& inst) {
     testing_support::WriteFile(dir.File("TALVEN.USR"), bytes);
   }
   if (!inst.logo.empty()) {
-    testing_support::WriteFile(dir.File("LOGO.TXT"), shared::EncodeLogo(inst.logo));
+    testing_support::WriteFile(dir.File("LOGO.TXT"),
+                               shared::EncodeLogo(inst.logo));
   }
 }
 

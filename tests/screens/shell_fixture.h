@@ -28,8 +28,8 @@ using testing_support::Text;
 // Colours chosen so that every role has an attribute of its own.
 inline constexpr int kTitle = 14, kText = 15, kFrame = 11, kBarBg = 3,
                      kBarFg = 0, kBackground = 1;
-inline constexpr uint8_t kTitleAttr = 0x1E, kTextAttr = 0x1F,
-                         kFrameAttr = 0x1B, kBarAttr = 0x30;
+inline constexpr uint8_t kTitleAttr = 0x1E, kTextAttr = 0x1F, kFrameAttr = 0x1B,
+                         kBarAttr = 0x30;
 inline constexpr char kClick[] = "tone 1000 5";
 inline constexpr char kError[] = "tone 200 55";
 

@@ -8,15 +8,16 @@ namespace ruvak_test {
 namespace {
 
 std::string NewHeader() {
-  return shared::PadRight("", 20) + shared::PadRight("TALVEN", 32) + "12-05-26" +
-         shared::PadRight("2", 8) + shared::PadRight("", 8);
+  return shared::PadRight("", 20) + shared::PadRight("TALVEN", 32) +
+         "12-05-26" + shared::PadRight("2", 8) + shared::PadRight("", 8);
 }
 
 TEST(RuvakDelete, WarningScreen) {
   RuvakFixture f;
   f.Run(ReportStep::DeleteLogFile);
   EXPECT_EQ(f.Text(3, 26, 29), "D E L E T E   L O G   F I L E");
-  EXPECT_EQ(f.Text(24, 18, 45), "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE");
+  EXPECT_EQ(f.Text(24, 18, 45),
+            "[ESC] - ABORT/EXIT    [DEL] - DELETE LOG FILE");
   EXPECT_EQ(f.Text(7, 1, 13), "     WARNING:");
   EXPECT_EQ(f.Attr(7, 6), A(kTitle, kBackground));
   EXPECT_EQ(f.Text(7, 14, 20), " This will delete AL");
@@ -26,7 +27,8 @@ TEST(RuvakDelete, WarningScreen) {
   EXPECT_EQ(f.Text(9, 52, 20), "now.  Note that this");
   EXPECT_EQ(f.Text(10, 15, 10), "process is");
   EXPECT_EQ(f.Text(11, 2, 78), std::string(78, ' '));
-  EXPECT_EQ(f.Text(13, 1, 56), "     Press [DEL] to delete log file, or [ESC] to abort. ");
+  EXPECT_EQ(f.Text(13, 1, 56),
+            "     Press [DEL] to delete log file, or [ESC] to abort. ");
   EXPECT_EQ(f.Attr(13, 12), A(kTitle, kBackground));
   EXPECT_EQ(f.Attr(13, 41), A(kTitle, kBackground));
   EXPECT_EQ(f.Attr(13, 46), A(kText, kBackground));
@@ -37,7 +39,8 @@ TEST(RuvakDelete, WarningScreen) {
 
 TEST(RuvakDelete, EscLeavesTheLogUntouched) {
   RuvakFixture f;
-  const std::string log = LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")});
+  const std::string log =
+      LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")});
   WriteFile(f.LogFile(), log);
   PushKeys({Ch('x'), Ext(kUp), Ch(13), kEscKey});
   f.Run(ReportStep::DeleteLogFile);
@@ -50,8 +53,9 @@ TEST(RuvakDelete, DeleteMakesANewHeader) {
   for (const bool had_log : {true, false}) {
     RuvakFixture f;
     if (had_log) {
-      WriteFile(f.LogFile(),
-                LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")}));
+      WriteFile(
+          f.LogFile(),
+          LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")}));
     }
     PushKeys({Ext(kDelete), kEscKey, Ch('x'), Ext(kDelete)});
     f.Run(ReportStep::DeleteLogFile);
@@ -59,8 +63,8 @@ TEST(RuvakDelete, DeleteMakesANewHeader) {
     EXPECT_EQ(f.Text(15, 1, 32), "     Deleting TALVEN.LOG...done.");
     EXPECT_EQ(f.Attr(15, 15), A(kTitle, kBackground));
     EXPECT_EQ(f.Attr(15, 28), A(kText, kBackground));
-    EXPECT_EQ(f.Text(24, 18, 45),
-              std::string(13, ' ') + "[RETURN] - CONTINUE" + std::string(13, ' '));
+    EXPECT_EQ(f.Text(24, 18, 45), std::string(13, ' ') + "[RETURN] - CONTINUE" +
+                                      std::string(13, ' '));
     EXPECT_EQ(f.Text(17, 1, 33), "     Press [RETURN] to continue. ");
     EXPECT_EQ(f.Attr(17, 12), A(kTitle, kBackground));
     EXPECT_EQ(f.st.screen.grid.cursor_col, 33);

@@ -34,8 +34,8 @@ TEST(RuvakForm, FirstShowing) {
   EXPECT_EQ(f.Text(3, 28, 23), "P R I N T   R E P O R T");
   EXPECT_EQ(f.Text(24, 20, 41), "[ESC] - ABORT/EXIT    [F5] - PRINT REPORT");
   const std::pair<int, const char*> labels[] = {
-      {7, "Report Title:"}, {9, "From USERNAME:"}, {11, "to:"},
-      {13, "From DATE:"},   {15, "to:"},           {17, "Primary sort:"},
+      {7, "Report Title:"},    {9, "From USERNAME:"}, {11, "to:"},
+      {13, "From DATE:"},      {15, "to:"},           {17, "Primary sort:"},
       {19, "Secondary sort:"}, {21, "Output to:"}};
   for (const auto& [row, label] : labels) {
     const int len = static_cast<int>(std::string(label).size());
@@ -72,12 +72,22 @@ TEST(RuvakForm, EditText) {
     int errors;
   };
   const Case cases[] = {
-      {"", {Ch('s'), Ch('m'), Ch('i'), Ch('t'), Ch('h')}, false, 20, "SMITH", 0},
+      {"",
+       {Ch('s'), Ch('m'), Ch('i'), Ch('t'), Ch('h')},
+       false,
+       20,
+       "SMITH",
+       0},
       {"", {Ch('S'), Ch('m'), Ch('i')}, true, 50, "Smi", 0},
       {std::string(20, 'X'), {Ch('y')}, false, 20, std::string(20, 'X'), 1},
       {"ABC", {Ext(kDelete), Ch('q')}, false, 20, "Q", 0},
       {"AB", {kBs, kBs, kBs}, false, 20, "", 1},
-      {"AB", {Ext(kLeft), Ext(kHome), Ext(platform::scan::kInsert), Ch(9)}, false, 20, "AB", 4},
+      {"AB",
+       {Ext(kLeft), Ext(kHome), Ext(platform::scan::kInsert), Ch(9)},
+       false,
+       20,
+       "AB",
+       4},
       {"", {Ch(127), Ch('~')}, false, 20, "\x7F~", 0},
   };
   for (const Case& c : cases) {
@@ -126,7 +136,10 @@ TEST(RuvakForm, EditDate) {
       {"", {Ch('3')}, "", 1},
       {"", {Ch('1'), Ch('3')}, "1", 1},
       {"", {Ch('0'), Ch('9')}, "09-", 0},
-      {"", {Ch('1'), Ch('2'), Ch('3'), Ch('1'), Ch('9'), Ch('9')}, "12-31-99", 0},
+      {"",
+       {Ch('1'), Ch('2'), Ch('3'), Ch('1'), Ch('9'), Ch('9')},
+       "12-31-99",
+       0},
       {"12-3", {Ch('2'), Ch('1')}, "12-31-", 1},
       {"12-", {Ch('4')}, "12-", 1},
       {"", {Ext(kDelete), Ch('1')}, "00-00-00", 1},
@@ -192,14 +205,14 @@ TEST(RuvakForm, ChoiceLists) {
     int errors;
   };
   const Case cases[] = {
-      {1, 1, {}, 2, 0},                        // entering moves off APPLICATION
+      {1, 1, {}, 2, 0},  // entering moves off APPLICATION
       {1, 1, {Ext(kLeft)}, 0, 0},
       {1, 1, {Ext(kLeft), Ext(kLeft)}, 2, 0},  // skips APPLICATION backwards
       {1, 0, {Ch('a')}, 0, 1},                 // the primary's own key
       {1, 0, {Ch('d')}, 2, 0},
       {0, 1, {Ext(kHome)}, 1, 0},
       {2, 1, {Ext(kEnd)}, 0, 0},
-      {0, 1, {Ext(kRight), Ch(' ')}, 1, 0},    // 2, then past 0 to 1
+      {0, 1, {Ext(kRight), Ch(' ')}, 1, 0},  // 2, then past 0 to 1
       {0, 1, {Ch('s'), Ch('p'), Ch('x'), Ext(kF5 + 1)}, 1, 4},
   };
   for (const Case& c : cases) {
@@ -210,7 +223,8 @@ TEST(RuvakForm, ChoiceLists) {
     for (int i = 0; i < 6; ++i) platform::script::PushExtended(kDown);
     PushKeys(c.keys);
     f.Run(ReportStep::ShowReportForm);
-    EXPECT_EQ(f.st.request.secondary_sort, c.want) << c.primary << c.keys.size();
+    EXPECT_EQ(f.st.request.secondary_sort, c.want)
+        << c.primary << c.keys.size();
     EXPECT_EQ(f.ErrorTones(), c.errors) << c.primary << c.keys.size();
     EXPECT_EQ(EditedLabel(f, 19),
               std::string(" ") + ruvak::kOptionLabels[c.want] + " ");
@@ -245,9 +259,7 @@ TEST(RuvakForm, EscKeepsWhatWasTyped) {
 
 // The keys that open the form from the main menu, set the output to disk
 // and leave the form in the title.
-void ToDisk() {
-  PushKeys({Ch('a'), Ext(kUp), Ch('d'), Ext(kDown)});
-}
+void ToDisk() { PushKeys({Ch('a'), Ext(kUp), Ch('d'), Ext(kDown)}); }
 
 TEST(RuvakForm, OutputFilePopUp) {
   RuvakFixture f;
@@ -269,8 +281,8 @@ TEST(RuvakForm, OutputFilePopUp) {
 
 TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
   const std::vector<std::vector<Key>> refusals = {
-      {Ch(5), kEscKey},                 // [ESC] in the pop-up
-      {Ch(5), Ext(kDelete), kRet},      // an empty name
+      {Ch(5), kEscKey},             // [ESC] in the pop-up
+      {Ch(5), Ext(kDelete), kRet},  // an empty name
   };
   for (const auto& refusal : refusals) {
     RuvakFixture before;
@@ -286,12 +298,15 @@ TEST(RuvakForm, PopUpWithoutGoAheadRestoresTheForm) {
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(after.Row(row), before.Row(row)) << row;
       for (int col = 1; col <= 80; ++col) {
-        ASSERT_EQ(after.Attr(row, col), before.Attr(row, col)) << row << "," << col;
+        ASSERT_EQ(after.Attr(row, col), before.Attr(row, col))
+            << row << "," << col;
       }
     }
-    EXPECT_EQ(after.st.screen.grid.cursor_col, before.st.screen.grid.cursor_col);
+    EXPECT_EQ(after.st.screen.grid.cursor_col,
+              before.st.screen.grid.cursor_col);
     EXPECT_TRUE(after.st.screen.grid.cursor_visible);
-    EXPECT_FALSE(testing_support::ReadFile(after.dir.File("REPORT.TXT")).size() > 0);
+    EXPECT_FALSE(
+        testing_support::ReadFile(after.dir.File("REPORT.TXT")).size() > 0);
   }
 }
 

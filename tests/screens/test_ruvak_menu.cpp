@@ -36,8 +36,9 @@ TEST(RuvakStart, BannerWithoutHandOver) {
 TEST(RuvakStart, EscHandsTheBlockOnToSetup) {
   platform::script::Reset();
   testing_support::TempDir dir;
-  testing_support::WriteFile(dir.File("TALVEN.SET"),
-                             shared::EncodeSettings(MakeSettings(dir.SystemDirectory())));
+  testing_support::WriteFile(
+      dir.File("TALVEN.SET"),
+      shared::EncodeSettings(MakeSettings(dir.SystemDirectory())));
   shared::HandOver block;
   block.launch_drive = "D";
   block.launch_directory = "APPS";
@@ -68,7 +69,8 @@ TEST(RuvakMenu, Layout) {
   EXPECT_EQ(f.Text(16, 29, 24), "C) Printer Configuration");
   // The bar covers the blank after ")" to one column after the text.
   EXPECT_EQ(f.Attr(12, 30), A(kText, kBackground));
-  for (int col = 31; col <= 44; ++col) EXPECT_EQ(f.Attr(12, col), A(kBarFg, kBarBg)) << col;
+  for (int col = 31; col <= 44; ++col)
+    EXPECT_EQ(f.Attr(12, col), A(kBarFg, kBarBg)) << col;
   EXPECT_NE(f.Attr(12, 45), A(kBarFg, kBarBg));
   EXPECT_EQ(f.Attr(14, 31), A(kText, kBackground));
   EXPECT_FALSE(f.st.screen.grid.cursor_visible);
@@ -81,9 +83,12 @@ TEST(RuvakMenu, BarKeys) {
     int row;
   };
   const Case cases[] = {
-      {{Ext(kUp)}, 16},          {{Ext(kLeft)}, 16},
-      {{Ext(kDown)}, 14},        {{Ext(kRight)}, 14},
-      {{Ext(kEnd), Ext(kDown)}, 12}, {{Ext(kEnd), Ext(kHome)}, 12},
+      {{Ext(kUp)}, 16},
+      {{Ext(kLeft)}, 16},
+      {{Ext(kDown)}, 14},
+      {{Ext(kRight)}, 14},
+      {{Ext(kEnd), Ext(kDown)}, 12},
+      {{Ext(kEnd), Ext(kHome)}, 12},
       {{Ext(kDown), Ext(kDown), Ext(kUp)}, 14},
   };
   for (const Case& c : cases) {
@@ -159,8 +164,9 @@ TEST(RuvakMenu, ScreensReturnToTheLoopInsteadOfNesting) {
   // A thousand rounds through every screen, a report run included, on a
   // small stack: screens that called each other would overflow it.
   RuvakFixture f;
-  testing_support::WriteFile(f.LogFile(), LogBytes({Use("ANN", "EDIT", "12-01-26",
-                                                        "10:00:00", "10:05:00")}));
+  testing_support::WriteFile(
+      f.LogFile(),
+      LogBytes({Use("ANN", "EDIT", "12-01-26", "10:00:00", "10:05:00")}));
   for (int i = 0; i < 1000; ++i) {
     PushKeys({Ch('a'), Ch(27), Ch('b'), Ch(27), Ch('c'), Ch(27), Ch('n')});
     PushKeys({Ch('a'), Ch(5)});

@@ -6,13 +6,14 @@
 
 #include <filesystem>
 
-
 #include "tests/screens/ruvak_fixture.h"
 
 namespace ruvak_test {
 namespace {
 
-std::string Pif(const RuvakFixture& f) { return ReadFile(f.dir.File("TALVEN.PIF")); }
+std::string Pif(const RuvakFixture& f) {
+  return ReadFile(f.dir.File("TALVEN.PIF"));
+}
 
 TEST(RuvakPrinter, NoPorts) {
   RuvakFixture f;
@@ -72,7 +73,8 @@ TEST(RuvakPrinter, TwoParallelAndTwoSerialPorts) {
   EXPECT_EQ(f.Text(13, 22, 13), "Printer port:");
   EXPECT_EQ(f.Text(13, 36, 24), " LPT1  LPT2  COM1  COM2 ");
   EXPECT_EQ(f.Attr(13, 36), A(kText, kBackground));
-  for (int col = 42; col <= 47; ++col) EXPECT_EQ(f.Attr(13, col), A(kBarFg + 16, kBarBg));
+  for (int col = 42; col <= 47; ++col)
+    EXPECT_EQ(f.Attr(13, col), A(kBarFg + 16, kBarBg));
   EXPECT_EQ(f.Attr(13, 48), A(kText, kBackground));
   EXPECT_EQ(f.Text(15, 20, 15), "Lines per page:");
   EXPECT_EQ(f.Text(15, 36, 3), " 60");
@@ -88,12 +90,27 @@ TEST(RuvakPrinter, PortKeysAndSaving) {
   const Case cases[] = {
       {"COM2, 66 \r\n", {640, 1, 1, 0}, {}, "LPT1, 66 \r\n"},  // unknown port
       {"COM2, 66 \r\n", {640, 2, 2, 0}, {}, "COM2, 66 \r\n"},
-      {"COM2, 66 \r\n", {640, 2, 2, 0}, {Ext(kRight)}, "LPT1, 66 \r\n"},  // wraps
+      {"COM2, 66 \r\n",
+       {640, 2, 2, 0},
+       {Ext(kRight)},
+       "LPT1, 66 \r\n"},  // wraps
       {"LPT1, 66 \r\n", {640, 2, 2, 0}, {Ext(kLeft)}, "COM2, 66 \r\n"},
-      {"LPT1, 66 \r\n", {640, 2, 2, 0}, {Ch(' '), Ch(' '), kRet, Ext(kRight)}, "COM1, 67 \r\n"},
-      {"LPT2, 66 \r\n", {640, 2, 2, 0}, {Ext(kHome), Ext(kDown), Ext(kEnd)}, "LPT1, 999 \r\n"},
-      {"LPT1, 20 \r\n", {640, 1, 0, 0}, {kRet, Ext(kHome), Ext(kUp), Ext(kDown), Ext(kLeft)}, "LPT1, 13 \r\n"},
-      {"LPT1, 5 \r\n", {640, 1, 0, 0}, {kRet, Ext(kLeft)}, "LPT1, 4 \r\n"},  // limits act at 12 only
+      {"LPT1, 66 \r\n",
+       {640, 2, 2, 0},
+       {Ch(' '), Ch(' '), kRet, Ext(kRight)},
+       "COM1, 67 \r\n"},
+      {"LPT2, 66 \r\n",
+       {640, 2, 2, 0},
+       {Ext(kHome), Ext(kDown), Ext(kEnd)},
+       "LPT1, 999 \r\n"},
+      {"LPT1, 20 \r\n",
+       {640, 1, 0, 0},
+       {kRet, Ext(kHome), Ext(kUp), Ext(kDown), Ext(kLeft)},
+       "LPT1, 13 \r\n"},
+      {"LPT1, 5 \r\n",
+       {640, 1, 0, 0},
+       {kRet, Ext(kLeft)},
+       "LPT1, 4 \r\n"},  // limits act at 12 only
   };
   for (const Case& c : cases) {
     RuvakFixture f;
@@ -200,8 +217,8 @@ TEST(RuvakPrinter, ClicksFollowEveryHandledKeyAndTonesEveryRefusal) {
   // goes to the lines field (click); "x" refused, Home clicks; Left at 13
   // sounds the error tone without a redraw; [ESC] and the refused "q" at
   // the save question; "n" back to the menu (click).
-  PushKeys({Ch('x'), Ext(kRight), kRet, Ch('x'), Ext(kHome), Ext(kLeft), kEscKey,
-            Ch('q'), Ch('n')});
+  PushKeys({Ch('x'), Ext(kRight), kRet, Ch('x'), Ext(kHome), Ext(kLeft),
+            kEscKey, Ch('q'), Ch('n')});
   f.Run(ReportStep::ConfigurePrinter);
   EXPECT_EQ(f.Clicks(), 5);
   EXPECT_EQ(f.ErrorTones(), 4);

@@ -15,11 +15,12 @@
 namespace ruvak_test {
 namespace {
 
-using shared::PadRight;
 using shared::LogRecord;
+using shared::PadRight;
 
 const std::string kHeadings =
-    "USER NAME            APPLICATION NAME                 DATE     START STOP  TOTAL";
+    "USER NAME            APPLICATION NAME                 DATE     START STOP "
+    " TOTAL";
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -40,8 +41,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
 std::string R(const std::string& user, const std::string& app,
               const std::string& date, const std::string& start,
               const std::string& stop, const std::string& total) {
-  return PadRight(user, 20) + " " + PadRight(app, 32) + " " + PadRight(date, 8) + " " +
-         start + " " + stop + " " + total;
+  return PadRight(user, 20) + " " + PadRight(app, 32) + " " +
+         PadRight(date, 8) + " " + start + " " + stop + " " + total;
 }
 
 struct FileReport {
@@ -76,7 +77,8 @@ TEST(RuvakReport, DiskLayoutAndFooter) {
   ASSERT_EQ(r.lines.size(), 5u);
   EXPECT_EQ(r.lines[0], kHeadings);
   EXPECT_EQ(r.lines[1], std::string(80, '='));
-  EXPECT_EQ(r.lines[2], R("ANN", "EDIT", "12-01-26", "09:15", "11:05", "01:50"));
+  EXPECT_EQ(r.lines[2],
+            R("ANN", "EDIT", "12-01-26", "09:15", "11:05", "01:50"));
   EXPECT_EQ(r.lines[2].size(), 80u);
   EXPECT_EQ(r.lines[3], "");
   const std::string& footer = r.lines[4];
@@ -88,7 +90,8 @@ TEST(RuvakReport, DiskLayoutAndFooter) {
   EXPECT_EQ(footer.substr(70), "12-05-2026");
   // The confirmation screen stays, ended by "done." and the status line.
   EXPECT_EQ(r.f.Text(21, 10, 15), "Records found: ");
-  EXPECT_EQ(r.f.Text(21, 24, 44), " 1      Sorting...done.     Printing...done.");
+  EXPECT_EQ(r.f.Text(21, 24, 44),
+            " 1      Sorting...done.     Printing...done.");
   EXPECT_EQ(r.f.Text(24, 31, 19), "[RETURN] - CONTINUE");
 }
 
@@ -102,12 +105,13 @@ TEST(RuvakReport, TitleIsCentredInTheFile) {
 }
 
 TEST(RuvakReport, Selection) {
-  FileReport r({Use("ZED", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
-                Use("Z", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
-                Use("smith", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
-                Use("ANN", "EDIT", "12-06-26", "10:00:00", "10:01:00"),  // after today
-                Use("A", "EDIT", "00-00-00", "10:00:00", "10:01:00"),
-                Use("BOB   ", "EDIT", "12-05-26", "10:00:00", "10:01:00")});
+  FileReport r(
+      {Use("ZED", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
+       Use("Z", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
+       Use("smith", "EDIT", "12-01-26", "10:00:00", "10:01:00"),
+       Use("ANN", "EDIT", "12-06-26", "10:00:00", "10:01:00"),  // after today
+       Use("A", "EDIT", "00-00-00", "10:00:00", "10:01:00"),
+       Use("BOB   ", "EDIT", "12-05-26", "10:00:00", "10:01:00")});
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].substr(0, 20), PadRight("A", 20));
@@ -209,18 +213,19 @@ TEST(RuvakReport, SortLevelsAndColumns) {
   EXPECT_EQ(r.f.st.request.secondary_sort, ruvak::kSortUser);
   ASSERT_GE(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0],
-            "DATE     USER NAME            APPLICATION NAME                 START STOP  TOTAL");
+            "DATE     USER NAME            APPLICATION NAME                 "
+            "START STOP  TOTAL");
   const auto rows = r.Rows();
   ASSERT_EQ(rows.size(), 4u);
   const std::string blank_user(20, ' '), blank_date(8, ' ');
-  EXPECT_EQ(rows[0], "11-30-26 " + PadRight("ANN", 20) + " " + PadRight("CALC", 32) +
-                         " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[1], "12-02-26 " + PadRight("ANN", 20) + " " + PadRight("EDIT", 32) +
-                         " 11:00 11:01 00:01");
-  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " + PadRight("MAIL", 32) +
-                         " 10:00 10:01 00:01");
-  EXPECT_EQ(rows[3], blank_date + " " + PadRight("BOB", 20) + " " + PadRight("MAIL", 32) +
-                         " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[0], "11-30-26 " + PadRight("ANN", 20) + " " +
+                         PadRight("CALC", 32) + " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[1], "12-02-26 " + PadRight("ANN", 20) + " " +
+                         PadRight("EDIT", 32) + " 11:00 11:01 00:01");
+  EXPECT_EQ(rows[2], blank_date + " " + blank_user + " " +
+                         PadRight("MAIL", 32) + " 10:00 10:01 00:01");
+  EXPECT_EQ(rows[3], blank_date + " " + PadRight("BOB", 20) + " " +
+                         PadRight("MAIL", 32) + " 10:00 10:01 00:01");
 }
 
 TEST(RuvakReport, RunsAndBlanking) {
@@ -281,7 +286,8 @@ TEST(RuvakReport, NoLimitOnSelectionOrRunSize) {
   std::vector<LogRecord> log;
   for (int i = 0; i < 2500; ++i) {
     const int day = 28 - i % 28;
-    log.push_back(Use("SAM", "EDIT", (day < 10 ? "11-0" : "11-") + std::to_string(day) + "-26",
+    log.push_back(Use("SAM", "EDIT",
+                      (day < 10 ? "11-0" : "11-") + std::to_string(day) + "-26",
                       "10:00:00", "10:01:00"));
   }
   FileReport r(log);
@@ -350,9 +356,10 @@ TEST(RuvakReport, PrinterPages) {
     int rows_on_first_page;
   };
   const Case cases[] = {
-      {60, "", "T", 132, 54},                      // defaults: LPT1, 66
+      {60, "", "T", 132, 54},  // defaults: LPT1, 66
       {60, "LPT1, 66 \r\n", "", 132, 56},
-      {54, "LPT1, 66 \r\n", "T", 132, 54},         // exactly full: an empty page follows
+      {54, "LPT1, 66 \r\n", "T", 132,
+       54},                              // exactly full: an empty page follows
       {3, "LPT1, 13 \r\n", "T", 52, 1},  // the third row fills page 3
       {0, "LPT1, 20 \r\n", "", 20, 0},
   };
@@ -365,8 +372,8 @@ TEST(RuvakReport, PrinterPages) {
     EXPECT_EQ(p.lines[top], kHeadings);
     EXPECT_EQ(p.lines[top + 1], std::string(80, '='));
     int rows = 0;
-    for (size_t i = top + 2; i < p.lines.size() && p.lines[i].size() == 80 &&
-                             p.lines[i][0] == 'U';
+    for (size_t i = top + 2;
+         i < p.lines.size() && p.lines[i].size() == 80 && p.lines[i][0] == 'U';
          ++i) {
       ++rows;
     }
@@ -397,11 +404,13 @@ TEST(RuvakReport, OutputFailures) {
     std::string message;
   };
   const Case cases[] = {
-      {ruvak::kOutputDisk, "NODIR\\OUT.TXT", "", "Cannot create NODIR\\OUT.TXT"},
+      {ruvak::kOutputDisk, "NODIR\\OUT.TXT", "",
+       "Cannot create NODIR\\OUT.TXT"},
       // A long name gives way to the reason.
       {ruvak::kOutputDisk, "NODIR\\" + std::string(50, 'L') + ".TXT", "",
        "LLL.TXT: No such file or directory"},
-      {ruvak::kOutputPrinter, "", "(none), 66 \r\n", "No printer port is configured"},
+      {ruvak::kOutputPrinter, "", "(none), 66 \r\n",
+       "No printer port is configured"},
   };
   for (const Case& c : cases) {
     RuvakFixture f;
@@ -468,11 +477,13 @@ TEST(RuvakReport, OutputNamesAsDosReadsThem) {
     std::string written;
   } cases[] = {{"C:R1.TXT", "R1.TXT"}, {"OUT2.TXT   ", "OUT2.TXT"}};
   for (const auto& c : cases) {
-    FileReport r(Many(3), [&](ruvak::ReportRequest& q) { q.output_file = c.typed; });
+    FileReport r(Many(3),
+                 [&](ruvak::ReportRequest& q) { q.output_file = c.typed; });
     EXPECT_TRUE(std::filesystem::is_regular_file(r.f.dir.File(c.written)))
         << c.typed;
     EXPECT_FALSE(std::filesystem::exists("/" + c.written)) << c.typed;
-    for (const auto& entry : std::filesystem::directory_iterator(r.f.dir.path())) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(r.f.dir.path())) {
       EXPECT_NE(entry.path().string().back(), ' ') << entry.path();
     }
   }
@@ -493,7 +504,8 @@ TEST(RuvakReport, DamagedPrinterFilePrintsWithTheDefaults) {
 
 struct ScreenReport {
   RuvakFixture f;
-  ScreenReport(int records, const std::string& title, const std::vector<Key>& keys) {
+  ScreenReport(int records, const std::string& title,
+               const std::vector<Key>& keys) {
     WriteFile(f.LogFile(), LogBytes(Many(records)));
     ruvak::FillFormDefaults(f.st.request, platform::Now());
     f.st.request.report_title = title;
@@ -511,8 +523,9 @@ TEST(RuvakReport, ScreenPageWithTitle) {
   EXPECT_EQ(f.Text(2, 1, 80), std::string(80, ' '));
   EXPECT_EQ(f.Text(3, 1, 80), kHeadings);
   EXPECT_EQ(f.Attr(3, 1), A(kTitle, kBackground));
-  std::string rule = std::string(20, '\xCD') + "\xD1" + std::string(32, '\xCD') + "\xD1" +
-                     std::string(8, '\xCD') + "\xD1" + std::string(5, '\xCD') + "\xD1" +
+  std::string rule = std::string(20, '\xCD') + "\xD1" +
+                     std::string(32, '\xCD') + "\xD1" + std::string(8, '\xCD') +
+                     "\xD1" + std::string(5, '\xCD') + "\xD1" +
                      std::string(5, '\xCD') + "\xD1" + std::string(5, '\xCD');
   EXPECT_EQ(f.Text(4, 1, 80), rule);
   EXPECT_EQ(f.Attr(4, 1), A(kFrame, kBackground));
@@ -521,7 +534,9 @@ TEST(RuvakReport, ScreenPageWithTitle) {
     EXPECT_EQ(f.Text(row, 21, 1), "\xB3");
     EXPECT_EQ(f.Attr(row, 21), A(kFrame, kBackground));
     EXPECT_EQ(f.Attr(row, 1), A(kText, kBackground));
-    EXPECT_EQ(f.Text(row, 75, 6), "\xB3" "00:01");
+    EXPECT_EQ(f.Text(row, 75, 6),
+              "\xB3"
+              "00:01");
   }
   EXPECT_EQ(f.Text(24, 1, 80), std::string(80, ' '));
   EXPECT_EQ(f.Text(25, 1, 7), "Page: 1");
@@ -636,7 +651,8 @@ TEST(RuvakReport, AbortPromptLayout) {
   ruvak::FillFormDefaults(f.st.request, platform::Now());
   PushKeys({kEscKey});
   f.Run(ReportStep::RunReport);
-  EXPECT_EQ(f.Text(24, 2, 78), std::string(31, ' ') + "ABORT (Y/N)?  " + std::string(33, ' '));
+  EXPECT_EQ(f.Text(24, 2, 78),
+            std::string(31, ' ') + "ABORT (Y/N)?  " + std::string(33, ' '));
   EXPECT_EQ(f.Attr(24, 33), A(kTitle, kBackground));
   EXPECT_TRUE(f.st.screen.grid.cursor_visible);
   EXPECT_EQ(f.st.screen.grid.cursor_col, 46);

@@ -28,7 +28,8 @@ TEST_F(ShellClock, BlanksAfterTheDelay) {
   const shared::Screen& s = run.st->screen;
   EXPECT_EQ(Text(s, 1, 1, 2), "\x0F ");
   EXPECT_EQ(Attr(s, 1, 1), 0x9E);  // the title colour blinking
-  for (int r = 2; r <= 25; ++r) EXPECT_EQ(Text(s, r, 1, 80), std::string(80, ' '));
+  for (int r = 2; r <= 25; ++r)
+    EXPECT_EQ(Text(s, r, 1, 80), std::string(80, ' '));
 }
 
 // The key that ends the blanking does not reach the menu.

@@ -38,7 +38,8 @@ class ShellLaunch : public ShellTest {
   std::vector<std::string> Commands() const {
     std::vector<std::string> out;
     for (const std::string& r : script::Record()) {
-      if (r.rfind("command ", 0) == 0 || r.rfind("script ", 0) == 0) out.push_back(r);
+      if (r.rfind("command ", 0) == 0 || r.rfind("script ", 0) == 0)
+        out.push_back(r);
     }
     return out;
   }
@@ -122,7 +123,8 @@ TEST_F(ShellLaunch, NotAvailableForABlankCommand) {
   EXPECT_EQ(Text(s, 13, 1, 80), "\xC9" + std::string(78, '\xCD') + "\xBB");
   EXPECT_EQ(Text(s, 14, 1, 80),
             "\xBA The requested file is not currently available.  Press "
-            "[RETURN] to continue." + std::string(2, ' ') + "\xBA");
+            "[RETURN] to continue." +
+                std::string(2, ' ') + "\xBA");
   EXPECT_EQ(Attr(s, 14, 3), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 14, 57), shell_test::kTitleAttr);
   EXPECT_EQ(Attr(s, 14, 66), shell_test::kTextAttr);
@@ -162,7 +164,8 @@ TEST_F(ShellLaunch, NotAvailableUnderAutoRunGoesBackToTheMainMenu) {
 TEST_F(ShellLaunch, ClockRunsUnderTheNotAvailableMessage) {
   shell_test::Run run = NotAvailable([] { script::PushWait(3000); });
   const shared::Screen& s = run.st->screen;
-  EXPECT_EQ(Text(s, 14, 3, 46), "The requested file is not currently available.");
+  EXPECT_EQ(Text(s, 14, 3, 46),
+            "The requested file is not currently available.");
   EXPECT_EQ(Text(s, 24, 35, 12), "10:00:03 am ");
 }
 
@@ -260,7 +263,8 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   });
   const shared::Screen& s = run.st->screen;
   EXPECT_EQ(Text(s, 11, 4, 74), "\xC9" + std::string(72, '\xCD') + "\xBB");
-  EXPECT_EQ(Text(s, 13, 17, 45), "Please enter additional parameters for Editor");
+  EXPECT_EQ(Text(s, 13, 17, 45),
+            "Please enter additional parameters for Editor");
   EXPECT_EQ(Attr(s, 13, 17), shell_test::kTextAttr);
   EXPECT_EQ(Attr(s, 13, 56), shell_test::kTitleAttr);
   EXPECT_EQ(Text(s, 15, 6, 71), " AB;C\xDB" + std::string(65, ' '));
@@ -268,7 +272,8 @@ TEST_F(ShellLaunch, ParameterPrompt) {
   EXPECT_EQ(Attr(s, 15, 74), shell_test::kBarAttr);
   EXPECT_EQ(Attr(s, 15, 75), shell_test::kFrameAttr);
   EXPECT_EQ(s.grid.cursor_col, 11);
-  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 11 + 1 + 4);
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick),
+            11 + 1 + 4);
 }
 
 // The typed text is appended in upper case, each word quoted.

@@ -43,7 +43,8 @@ TEST_F(ShellLeave, DosAndBackSignedOn) {
 TEST_F(ShellLeave, DosWithoutLoggingAsksForTheNameNextTime) {
   inst.settings.logging = 0;
   inst.settings.sign_on_security = 1;
-  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kF2); });
+  shell_test::Run run =
+      SignedOn([] { script::PushExtended(platform::scan::kF2); });
   EXPECT_TRUE(run.returned);
   EXPECT_FALSE(platform::IsReadableFile(dir.File("TALVEN.LOG")));
   script::Reset();

@@ -37,7 +37,8 @@ TEST_F(ShellMenu, ThirteenEntriesInOneColumn) {
   EXPECT_EQ(Attr(s, 10, 23), shell_test::kTextAttr);
   // The bar on entry A: one blank, the title, one blank.
   EXPECT_EQ(Attr(s, 9, 24), shell_test::kTextAttr);
-  for (int col = 25; col <= 29; ++col) EXPECT_EQ(Attr(s, 9, col), shell_test::kBarAttr);
+  for (int col = 25; col <= 29; ++col)
+    EXPECT_EQ(Attr(s, 9, col), shell_test::kBarAttr);
 }
 
 TEST_F(ShellMenu, FourteenEntriesInTwoColumns) {
@@ -60,19 +61,27 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
     int selection;
     int error_tones;
   };
-  const platform::Key up{0, platform::scan::kUp}, down{0, platform::scan::kDown},
-      left{0, platform::scan::kLeft}, right{0, platform::scan::kRight},
-      home{0, platform::scan::kHome}, end{0, platform::scan::kEnd},
-      pgdn{0, platform::scan::kPageDown};
+  const platform::Key up{0, platform::scan::kUp},
+      down{0, platform::scan::kDown}, left{0, platform::scan::kLeft},
+      right{0, platform::scan::kRight}, home{0, platform::scan::kHome},
+      end{0, platform::scan::kEnd}, pgdn{0, platform::scan::kPageDown};
   const std::vector<Case> cases = {
-      {15, {end, right}, 7, 0},          {15, {end, right, right}, 0, 0},
-      {15, {left}, 7, 0},                {14, {end, right}, 0, 0},
-      {14, {left}, 13, 0},               {14, {home, down, down, down, down, down, down, down}, 7, 0},
-      {5, {up}, 4, 0},                   {5, {end, down}, 0, 0},
-      {5, {right, right, left}, 1, 0},   {5, {{'c', 0}}, 2, 0},
-      {5, {{'C', 0}}, 2, 0},             {5, {{'E', 0}}, 4, 0},
-      {5, {{'F', 0}}, 0, 1},             {5, {{'f', 0}, pgdn, {27, 0}}, 0, 3},
-      {26, {{'Z', 0}, right}, 0, 0},     {26, {{'z', 0}, up}, 24, 0},
+      {15, {end, right}, 7, 0},
+      {15, {end, right, right}, 0, 0},
+      {15, {left}, 7, 0},
+      {14, {end, right}, 0, 0},
+      {14, {left}, 13, 0},
+      {14, {home, down, down, down, down, down, down, down}, 7, 0},
+      {5, {up}, 4, 0},
+      {5, {end, down}, 0, 0},
+      {5, {right, right, left}, 1, 0},
+      {5, {{'c', 0}}, 2, 0},
+      {5, {{'C', 0}}, 2, 0},
+      {5, {{'E', 0}}, 4, 0},
+      {5, {{'F', 0}}, 0, 1},
+      {5, {{'f', 0}, pgdn, {27, 0}}, 0, 3},
+      {26, {{'Z', 0}, right}, 0, 0},
+      {26, {{'z', 0}, up}, 24, 0},
       // A typed character without a PC code.
       {5, {{0, platform::scan::kNoPcCode}}, 0, 1},
   };
@@ -83,9 +92,10 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
       for (const platform::Key& k : c.keys) script::PushKey(k);
     });
     const talven::ShellState& st = *run.st;
-    EXPECT_EQ(st.menu.selection, c.selection) << c.entries << " entries, case with "
-                                              << c.keys.size() << " keys";
-    EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), c.error_tones)
+    EXPECT_EQ(st.menu.selection, c.selection)
+        << c.entries << " entries, case with " << c.keys.size() << " keys";
+    EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError),
+              c.error_tones)
         << c.entries << " entries";
     const talven::MenuEntry& e = st.entries[static_cast<size_t>(c.selection)];
     EXPECT_EQ(Attr(st.screen, e.row, e.column), shell_test::kBarAttr);
@@ -95,7 +105,8 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
 TEST_F(ShellMenu, SignOnClicksForEachCharacter) {
   Entries(5);
   shell_test::Run run = SignedOn();
-  const int after_sign_on = shell_test::Count(script::Record(), shell_test::kClick);
+  const int after_sign_on =
+      shell_test::Count(script::Record(), shell_test::kClick);
   EXPECT_EQ(after_sign_on, 11);  // the characters of name and password
 }
 
@@ -107,7 +118,8 @@ TEST_F(ShellMenu, ClickSoundsWhenTheBarMovesByKey) {
     script::PushExtended(platform::scan::kDown);
     script::PushExtended(platform::scan::kF12);
   });
-  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), after_sign_on + 2);
+  EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick),
+            after_sign_on + 2);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
 }
 
@@ -136,7 +148,8 @@ TEST_F(ShellMenu, BarMoveChangesOnlyTheTwoEntries) {
   Entries(5);
   shell_test::Run before = SignedOn();
   script::Reset();
-  shell_test::Run after = SignedOn([] { script::PushExtended(platform::scan::kDown); });
+  shell_test::Run after =
+      SignedOn([] { script::PushExtended(platform::scan::kDown); });
   std::vector<std::pair<int, int>> changed;
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
@@ -165,7 +178,8 @@ TEST_F(ShellMenu, IdleMenuSleepsInTheTerminalRead) {
 // Hidden entries with passwords of several lengths before visible ones.
 const std::vector<shared::MainMenuRecord>& HiddenBeforeShown() {
   static const std::vector<shared::MainMenuRecord> main = {
-      shell_test::Main("Hidden1", 7, shell_test::Mask({1}), "ABCDEFGHIJKLMNOPQRST"),
+      shell_test::Main("Hidden1", 7, shell_test::Mask({1}),
+                       "ABCDEFGHIJKLMNOPQRST"),
       shell_test::Main("Shown1", 1, shell_test::Mask({3}), "PW"),
       shell_test::Main("Hidden2", 9, shell_test::Mask({4}), "XYZ"),
       shell_test::Main("Shown2", 2, shell_test::Mask({3}), "LONGERPASSWORD"),
@@ -293,7 +307,8 @@ TEST_F(ShellMenu, MenuInADirectoryThatCannotBeWrittenIsEmpty) {
 
 TEST_F(ShellMenu, ControlCharactersInTitlesShowAsGlyphs) {
   inst.main[0].title = std::string("A\x01\x07\r\n\x1b\x08Z", 8);
-  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kDown); });
+  shell_test::Run run =
+      SignedOn([] { script::PushExtended(platform::scan::kDown); });
   const shared::Screen& s = run.st->screen;
   EXPECT_EQ(Text(s, 14, 23, 12), std::string("A) A\x01\x07\r\n\x1b\x08Z ", 12));
   EXPECT_EQ(Text(s, 15, 23, 9), "B) Games ");
@@ -312,7 +327,8 @@ TEST_F(ShellMenu, CtrlKeysActAsFunctionKeys) {
 
 // And the real [F1] key does the same.
 TEST_F(ShellMenu, F1LogsOff) {
-  shell_test::Run run = SignedOn([] { script::PushExtended(platform::scan::kF1); });
+  shell_test::Run run =
+      SignedOn([] { script::PushExtended(platform::scan::kF1); });
   EXPECT_EQ(run.st->menu.level, 0);
 }
 
@@ -344,14 +360,16 @@ TEST_F(ShellMenu, BarOnTheMainEntryAfterRunningAHighSubEntry) {
   EXPECT_EQ(st.menu.selection, 2);
   EXPECT_EQ(st.menu.previous_bar, 2);
   EXPECT_EQ(Text(st.screen, 16, 23, 9), "C) Tools ");
-  for (int col = 25; col <= 31; ++col) EXPECT_EQ(Attr(st.screen, 16, col), shell_test::kBarAttr);
+  for (int col = 25; col <= 31; ++col)
+    EXPECT_EQ(Attr(st.screen, 16, col), shell_test::kBarAttr);
   EXPECT_EQ(Attr(st.screen, 14, 25), shell_test::kTextAttr);
   // Nothing of the sub-menu's places is drawn over the main menu.
   for (int row = 8; row <= 22; ++row) {
     if (row >= 14 && row <= 16) continue;
     EXPECT_EQ(Text(st.screen, row, 1, 80), std::string(80, ' ')) << row;
   }
-  EXPECT_EQ(shell_test::LogRecords(dir)[2].application, shared::PadRight("S5", 32));
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].application,
+            shared::PadRight("S5", 32));
 }
 
 TEST_F(ShellMenu, F10ActsInTheMainMenuOnly) {

@@ -64,8 +64,9 @@ TEST_F(ShellSignOn, ShortTitleIsCentredByHalfItsLength) {
     shell_test::Write(dir, inst);
     shell_test::Run run = shell_test::RunShell();
     EXPECT_EQ(Text(run.st->screen, 3, c.column - 1, 1), " ") << c.title;
-    EXPECT_EQ(Text(run.st->screen, 3, c.column, static_cast<int>(c.title.size())),
-              c.title);
+    EXPECT_EQ(
+        Text(run.st->screen, 3, c.column, static_cast<int>(c.title.size())),
+        c.title);
   }
 }
 
@@ -87,7 +88,8 @@ TEST_F(ShellSignOn, WrongPasswordIsReported) {
   TypeLine("ALICE");
   TypeLine("WRONG");
   shell_test::Run run = shell_test::RunShell();
-  EXPECT_EQ(Text(run.st->screen, 6, 38, 41), "INVALID PASSWORD" + std::string(25, ' '));
+  EXPECT_EQ(Text(run.st->screen, 6, 38, 41),
+            "INVALID PASSWORD" + std::string(25, ' '));
   EXPECT_EQ(Attr(run.st->screen, 6, 38), shell_test::kTitleAttr);
 }
 
@@ -113,8 +115,8 @@ TEST_F(ShellSignOn, PasswordAttemptsBringTheNamePromptBack) {
     int wrong;
     bool name_prompt_again;
   };
-  const Case cases[] = {{3, 2, false}, {3, 3, true}, {1, 1, true},
-                        {0, 12, false}};
+  const Case cases[] = {
+      {3, 2, false}, {3, 3, true}, {1, 1, true}, {0, 12, false}};
   for (const Case& c : cases) {
     script::Reset();
     inst.settings.password_attempts = static_cast<int16_t>(c.attempts);
@@ -123,8 +125,8 @@ TEST_F(ShellSignOn, PasswordAttemptsBringTheNamePromptBack) {
     for (int i = 0; i < c.wrong; ++i) TypeLine("NOPE");
     shell_test::Run run = shell_test::RunShell();
     const std::string pane = Text(run.st->screen, 6, 3, 11);
-    EXPECT_EQ(pane, c.name_prompt_again ? "USER NAME: " : "PASSWORD: " +
-                                                              Repeat(1, 219))
+    EXPECT_EQ(pane, c.name_prompt_again ? "USER NAME: "
+                                        : "PASSWORD: " + Repeat(1, 219))
         << c.attempts << " attempts, " << c.wrong << " wrong";
     EXPECT_EQ(run.st->user.user_name.empty(), c.name_prompt_again);
     EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), c.wrong);
@@ -157,7 +159,8 @@ TEST_F(ShellSignOn, NameInputRefusesKeys) {
   script::PushExtended(platform::scan::kNoPcCode);
   shell_test::Type(std::string(21, 'X'));
   shell_test::Run run = shell_test::RunShell();
-  EXPECT_EQ(Text(run.st->screen, 6, 14, 21), std::string(20, 'X') + Repeat(1, 219));
+  EXPECT_EQ(Text(run.st->screen, 6, 14, 21),
+            std::string(20, 'X') + Repeat(1, 219));
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 5);
   EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kClick), 20);
 }

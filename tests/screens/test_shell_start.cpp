@@ -96,8 +96,8 @@ TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
     block.user.access_number = 9;
     script::SetHandOverBytes(shared::EncodeHandOver(block));
     shell_test::Run run = shell_test::RunShell();
-    const std::string what = std::string(c.name) + " security " +
-                             std::to_string(c.security);
+    const std::string what =
+        std::string(c.name) + " security " + std::to_string(c.security);
     EXPECT_EQ(run.st->user.user_name, c.user) << what;
     if (!c.name_prompt) {
       EXPECT_EQ(run.st->user.access_number, c.access) << what;

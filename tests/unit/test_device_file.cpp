@@ -1,9 +1,8 @@
 // Writing to a device that cannot seek (printer and serial ports).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/platform.h"
 #include "tests/support/test_support.h"

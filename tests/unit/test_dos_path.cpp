@@ -54,10 +54,15 @@ TEST(DosPathTest, DrivesNameTheRoot) {
   struct Case {
     const char* dos;
     const char* linux_path;
-  } cases[] = {{"\\.", "/."},       {"C:\\.", "/."},  {"Z:\\", "/"},
-               {"\\", "/"},         {" :\\.", "/."}, {"C:\\TMP", "/tmp"},
+  } cases[] = {{"\\.", "/."},
+               {"C:\\.", "/."},
+               {"Z:\\", "/"},
+               {"\\", "/"},
+               {" :\\.", "/."},
+               {"C:\\TMP", "/tmp"},
                // A drive without a separator names its current directory.
-               {"c:", "."},         {"C:R1.TXT", "R1.TXT"},
+               {"c:", "."},
+               {"C:R1.TXT", "R1.TXT"},
                {"D:SUB\\R1.TXT", "SUB/R1.TXT"}};
   for (const Case& c : cases) {
     EXPECT_EQ(platform::LinuxPath(c.dos), c.linux_path) << c.dos;
@@ -96,8 +101,8 @@ TEST(DosPathTest, FileReadWriteLockAndSync) {
   moved.Close();
   EXPECT_FALSE(moved.WriteAt(0, "x", 1, &error));
 
-  auto ro = platform::File::Open(dir.File("f"), platform::File::Mode::kRead,
-                                 &error);
+  auto ro =
+      platform::File::Open(dir.File("f"), platform::File::Mode::kRead, &error);
   ASSERT_TRUE(ro);
   EXPECT_FALSE(ro->WriteAt(0, "x", 1, &error));
   EXPECT_EQ(error, "Bad file descriptor");

@@ -48,8 +48,9 @@ TEST(HandOverTest, MembersHoldAnyBytes) {
 
 TEST(HandOverTest, AnythingElseIsNoBlock) {
   const std::string good = kSampleBytes;
-  const std::string head = "TALVEN-HANDOVER 1\n1:C\n4:APPS\n8:cal 2026\n1:C\n"
-                           "10:srv/talven\n5:ALICE\n6:SECRET\n";
+  const std::string head =
+      "TALVEN-HANDOVER 1\n1:C\n4:APPS\n8:cal 2026\n1:C\n"
+      "10:srv/talven\n5:ALICE\n6:SECRET\n";
   const struct {
     const char* why;
     std::string bytes;

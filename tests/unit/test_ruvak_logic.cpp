@@ -39,7 +39,8 @@ TEST(RuvakMessage, LongMessagesKeepTheirReason) {
       {"short: fits", "short: fits"},
       {std::string(78, 'a'), std::string(78, 'a')},
       // Without a reason the middle goes.
-      {std::string(90, 'a'), std::string(37, 'a') + "..." + std::string(38, 'a')},
+      {std::string(90, 'a'),
+       std::string(37, 'a') + "..." + std::string(38, 'a')},
       {"cannot open " + path + ": Permission denied",
        "cannot open C:\\SRV\\" + std::string(9, 'X') + "..." +
            std::string(17, 'X') + "\\TALVEN.LOG: Permission denied"},
@@ -74,7 +75,8 @@ TEST(RuvakSort, CaseFlagFoldsOnlyWhenZero) {
 TEST(RuvakSort, EqualKeysKeepTheOrderTheStepsGive) {
   // Nine equal keys around two smaller ones: the gap-4 pass moves the 'a'
   // at slot 9 past slot 5 and slot 1, which reorders the equal 'b's.
-  const auto keys = Keys({"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "a9"});
+  const auto keys =
+      Keys({"b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "a9"});
   std::vector<std::string> folded = keys;
   for (auto& k : folded) k = k.substr(0, 1);
   auto index = Identity(9);
@@ -150,9 +152,11 @@ TEST(RuvakSort, CompareKeys) {
   const Case cases[] = {
       {"BOB ", "BOBBY", 0, -1},  // a blank is smaller than a letter
       {"BOB", "BOBBY", 0, -1},   // the shorter is smaller
-      {"Ledger", "LEDGER", 0, 0}, {"Ledger", "LEDGER", 1, 1},
-      {"[", "a", 0, 1},          // a folds to A, which is below [
-      {"[", "a", 1, -1},         {"\xE9", "z", 0, 1},  // bytes are unsigned
+      {"Ledger", "LEDGER", 0, 0},
+      {"Ledger", "LEDGER", 1, 1},
+      {"[", "a", 0, 1},  // a folds to A, which is below [
+      {"[", "a", 1, -1},
+      {"\xE9", "z", 0, 1},  // bytes are unsigned
       {"", "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -162,8 +166,12 @@ TEST(RuvakSort, CompareKeys) {
 
 TEST(RuvakSort, DateKey) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12-31-99", "991231"}, {"01-01-00", "000101"}, {"12-3", "-3123"},
-      {"1", "11"},            {"", ""},               {"12-05-26", "261205"},
+      {"12-31-99", "991231"},
+      {"01-01-00", "000101"},
+      {"12-3", "-3123"},
+      {"1", "11"},
+      {"", ""},
+      {"12-05-26", "261205"},
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(DateKey(text), key) << text;
   EXPECT_EQ(DateOfKey("261205"), "12-05-26");
@@ -207,10 +215,14 @@ TEST(RuvakElapsed, ElapsedTime) {
 
 TEST(RuvakElapsed, TimeColumns) {
   using Cols = std::array<std::string, 3>;
-  EXPECT_EQ(TimeColumns("23:50:00", "00:20:00"), (Cols{"23:50", "00:20", "00:30"}));
-  EXPECT_EQ(TimeColumns("10:00:59", "10:01:00"), (Cols{"10:00", "10:01", "00:01"}));
-  EXPECT_EQ(TimeColumns("10:00:00", "        "), (Cols{"10:00", " --- ", " N/A "}));
-  EXPECT_EQ(TimeColumns("        ", "10:00:00"), (Cols{" --- ", "10:00", " N/A "}));
+  EXPECT_EQ(TimeColumns("23:50:00", "00:20:00"),
+            (Cols{"23:50", "00:20", "00:30"}));
+  EXPECT_EQ(TimeColumns("10:00:59", "10:01:00"),
+            (Cols{"10:00", "10:01", "00:01"}));
+  EXPECT_EQ(TimeColumns("10:00:00", "        "),
+            (Cols{"10:00", " --- ", " N/A "}));
+  EXPECT_EQ(TimeColumns("        ", "10:00:00"),
+            (Cols{" --- ", "10:00", " N/A "}));
   EXPECT_EQ(WholeMinutes("12:34:56"), "12:34:00");
   EXPECT_EQ(WholeMinutes("        "), "        ");
 }
@@ -218,12 +230,17 @@ TEST(RuvakElapsed, TimeColumns) {
 TEST(RuvakOutput, BlankingCascade) {
   std::array<std::string, 3> previous;
   using Row = std::array<std::string, 3>;
-  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "01"}), (Row{"ANN", "EDIT", "01"}));
-  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "02"}), (Row{"   ", "    ", "02"}));
-  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "02"}), (Row{"   ", "    ", "  "}));
+  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "01"}),
+            (Row{"ANN", "EDIT", "01"}));
+  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "02"}),
+            (Row{"   ", "    ", "02"}));
+  EXPECT_EQ(BlankRepeats(previous, {"ANN", "EDIT", "02"}),
+            (Row{"   ", "    ", "  "}));
   // A change to the left writes everything to its right in full.
-  EXPECT_EQ(BlankRepeats(previous, {"ANN", "MAIL", "02"}), (Row{"   ", "MAIL", "02"}));
-  EXPECT_EQ(BlankRepeats(previous, {"BOB", "MAIL", "02"}), (Row{"BOB", "MAIL", "02"}));
+  EXPECT_EQ(BlankRepeats(previous, {"ANN", "MAIL", "02"}),
+            (Row{"   ", "MAIL", "02"}));
+  EXPECT_EQ(BlankRepeats(previous, {"BOB", "MAIL", "02"}),
+            (Row{"BOB", "MAIL", "02"}));
   // A repeat to the right of a change is not blanked, even if it matches.
   previous = {"X", "Y", "Z"};
   EXPECT_EQ(BlankRepeats(previous, {"X", "Q", "Z"}), (Row{" ", "Q", "Z"}));
@@ -257,8 +274,8 @@ TEST(RuvakPrinterInfo, Format) {
       {"  COM3,72", true, "COM3", 72},
       {"LPT2 ,  5  \r\nrest", true, "LPT2 ", 5},
       {"LPT1,-4 \r\n", true, "LPT1", -4},
-      {"LPT1 66\r\n", false, "", 0},    // no comma
-      {"LPT1,\r\n", false, "", 0},      // no number
+      {"LPT1 66\r\n", false, "", 0},  // no comma
+      {"LPT1,\r\n", false, "", 0},    // no number
       {"LPT1, 6x\r\n", false, "", 0},
       {"LPT1, 999999\r\n", false, "", 0},
       {"", false, "", 0},
@@ -290,11 +307,14 @@ TEST(RuvakForm, DateDigitRules) {
     bool allowed;
   };
   const Case cases[] = {
-      {"", '1', true},     {"", '2', false},     {"", '0', true},
-      {"1", '2', true},    {"1", '3', false},    {"0", '9', true},
-      {"12-", '3', true},  {"12-", '4', false},  {"12-3", '1', true},
-      {"12-3", '2', false}, {"12-2", '9', true}, {"12-31-", '9', true},
-      {"12-31-9", '9', true}, {"12-31-99", '0', false}, {"00-00-00", '0', false},
+      {"", '1', true},          {"", '2', false},
+      {"", '0', true},          {"1", '2', true},
+      {"1", '3', false},        {"0", '9', true},
+      {"12-", '3', true},       {"12-", '4', false},
+      {"12-3", '1', true},      {"12-3", '2', false},
+      {"12-2", '9', true},      {"12-31-", '9', true},
+      {"12-31-9", '9', true},   {"12-31-99", '0', false},
+      {"00-00-00", '0', false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateDigitAllowed(c.value, c.digit), c.allowed)

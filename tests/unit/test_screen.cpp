@@ -16,8 +16,8 @@ TEST(ScreenTest, MakeAttributeKnownAnswers) {
   struct Case {
     int fg, bg;
     uint8_t attr;
-  } cases[] = {{7, 0, 0x07},  {14, 1, 0x1E}, {31, 0, 0x8F},
-               {0, 7, 0x70},  {23, 1, 0x97}, {7, 9, 0x97}};
+  } cases[] = {{7, 0, 0x07}, {14, 1, 0x1E}, {31, 0, 0x8F},
+               {0, 7, 0x70}, {23, 1, 0x97}, {7, 9, 0x97}};
   for (const Case& c : cases) {
     EXPECT_EQ(shared::MakeAttribute(c.fg, c.bg), c.attr)
         << "fg " << c.fg << " bg " << c.bg;
@@ -73,11 +73,12 @@ TEST(ScreenTest, DrawScreenFrameLayout) {
   }
   Screen s;
   shared::DrawScreenFrame(s, c, "");
-  EXPECT_EQ(Row(s, 1), "╔" + [] {
-    std::string r;
-    for (int i = 0; i < 78; ++i) r += "═";
-    return r;
-  }() + "╗");
+  EXPECT_EQ(
+      Row(s, 1), "╔" + [] {
+        std::string r;
+        for (int i = 0; i < 78; ++i) r += "═";
+        return r;
+      }() + "╗");
   EXPECT_EQ(Row(s, 3), "║" + std::string(78, ' ') + "║");
   EXPECT_EQ(Text(s, 5, 1, 1), "\xC8");
   EXPECT_EQ(Text(s, 23, 80, 1), "\xBB");
@@ -128,8 +129,7 @@ TEST(WindowTest, FullWidthBoxAndExplodedFrames) {
   Screen s;
   int style = 2, explode = 0, shadow = 0;
   std::string title;
-  shared::DrawWindow(s, 14, 2, 14, 79, style, 7, 1, explode, shadow, -1,
-                     title);
+  shared::DrawWindow(s, 14, 2, 14, 79, style, 7, 1, explode, shadow, -1, title);
   EXPECT_EQ(Text(s, 13, 1, 1), "\xC9");
   EXPECT_EQ(Text(s, 13, 80, 1), "\xBB");
   EXPECT_EQ(Text(s, 14, 1, 1), "\xBA");
@@ -140,8 +140,7 @@ TEST(WindowTest, FullWidthBoxAndExplodedFrames) {
   // Exploded, the growing frames end in the same box as drawn at once.
   Screen e;
   explode = -1;
-  shared::DrawWindow(e, 14, 2, 14, 79, style, 7, 1, explode, shadow, -1,
-                     title);
+  shared::DrawWindow(e, 14, 2, 14, 79, style, 7, 1, explode, shadow, -1, title);
   for (int r = 12; r <= 16; ++r) EXPECT_EQ(Row(e, r), Row(s, r)) << r;
   EXPECT_EQ(explode, 0);
 }
@@ -169,12 +168,12 @@ TEST(WindowTest, StyleZeroShadowAndArgumentsReset) {
   shared::WriteDirect(s, std::string(80 * 25, 'x'), 1, 1, 0x07);
   int style = 0, explode = 0, shadow = -1;
   std::string title = "HI";
-  shared::DrawWindow(s, 5, 10, 6, 20, style, 7, 1, explode, shadow, -1,
-                     title);
+  shared::DrawWindow(s, 5, 10, 6, 20, style, 7, 1, explode, shadow, -1, title);
   EXPECT_EQ(style, 5);
   EXPECT_EQ(shadow, 0);
   EXPECT_TRUE(title.empty());
-  EXPECT_EQ(Text(s, 4, 9, 13), std::string(1, ' ') + "[HI]" + std::string(8, ' '));
+  EXPECT_EQ(Text(s, 4, 9, 13),
+            std::string(1, ' ') + "[HI]" + std::string(8, ' '));
   EXPECT_EQ(Text(s, 5, 7, 2), "\xB0\xB0");
   EXPECT_EQ(Attr(s, 5, 7), 0);
   EXPECT_EQ(Text(s, 8, 7, 13), std::string(13, '\xB0'));

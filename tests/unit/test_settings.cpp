@@ -101,8 +101,8 @@ TEST(SettingsTest, KeyPositionSkipsAndEmptyText) {
   EXPECT_EQ(ks.position, 5);
   struct Case {
     int from, n, to;
-  } cases[] = {{1, 0, 1},  {1, 13, 14}, {1, 14, 1},  {14, 1, 1},
-               {1, 27, 14}, {7, 28, 7}, {3, -4, 3}};
+  } cases[] = {{1, 0, 1},   {1, 13, 14}, {1, 14, 1}, {14, 1, 1},
+               {1, 27, 14}, {7, 28, 7},  {3, -4, 3}};
   for (const Case& c : cases) {
     KeyStream skip{c.from};
     shared::SkipKeyPositions(skip, c.n);
@@ -121,9 +121,10 @@ TEST(SettingsTest, NumberValueTable) {
   struct Case {
     const char* text;
     int16_t value;
-  } cases[] = {{"", 0},       {"    ", 0},     {"0440", 440},  {" 220", 220},
-               {"3   ", 3},   {"1 2", 12},     {"-5", -5},     {"+7", 7},
-               {"- 4", -4},   {"3x4", 3},      {"x3", 0},      {"-", 0},
+  } cases[] = {{"", 0},          {"    ", 0},      {"0440", 440},
+               {" 220", 220},    {"3   ", 3},      {"1 2", 12},
+               {"-5", -5},       {"+7", 7},        {"- 4", -4},
+               {"3x4", 3},       {"x3", 0},        {"-", 0},
                {"32767", 32767}, {"99999", 32767}, {"-99999", -32768}};
   for (const Case& c : cases) {
     EXPECT_EQ(shared::NumberValue(c.text), c.value) << '"' << c.text << '"';
@@ -134,8 +135,11 @@ TEST(SettingsTest, BlankDelaySeconds) {
   struct Case {
     const char* raw;
     int seconds;
-  } cases[] = {{"01:30", 90}, {"00:00", 0}, {"05:00", 300},
-               {"10x05", 605}, {"     ", 0}};
+  } cases[] = {{"01:30", 90},
+               {"00:00", 0},
+               {"05:00", 300},
+               {"10x05", 605},
+               {"     ", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(shared::BlankDelaySeconds(c.raw), c.seconds) << c.raw;
   }
@@ -146,7 +150,8 @@ TEST(SettingsTest, DecodesEveryFieldAtItsOffset) {
       PlainSettings("Talven Demonstration System", "C", "srv/talven");
   ASSERT_EQ(plain.size(), 229u);
   KeyStream ks;
-  const shared::Settings s = shared::DecodeSettings(ks, ScrambleByFormula(plain));
+  const shared::Settings s =
+      shared::DecodeSettings(ks, ScrambleByFormula(plain));
   EXPECT_EQ(s.system_title, "Talven Demonstration System");
   EXPECT_EQ(s.system_drive, "C");
   EXPECT_EQ(s.system_directory, "srv/talven");
@@ -182,7 +187,8 @@ TEST(SettingsTest, DecodeEdgeValues) {
   std::string plain = PlainSettings("", " ", "", "    ", "    ", "00:00");
   plain[194] = static_cast<char>(0xFF);
   KeyStream ks;
-  const shared::Settings s = shared::DecodeSettings(ks, ScrambleByFormula(plain));
+  const shared::Settings s =
+      shared::DecodeSettings(ks, ScrambleByFormula(plain));
   EXPECT_EQ(s.system_title, "");
   EXPECT_EQ(s.system_drive, " ");
   EXPECT_EQ(s.system_directory, ".");
@@ -197,7 +203,8 @@ TEST(SettingsTest, EncodeKnownBytesAndRoundTrip) {
   const std::string plain =
       PlainSettings("Talven Demonstration System", "C", "srv/talven");
   KeyStream ks;
-  const shared::Settings s = shared::DecodeSettings(ks, ScrambleByFormula(plain));
+  const shared::Settings s =
+      shared::DecodeSettings(ks, ScrambleByFormula(plain));
   const std::string bytes = shared::EncodeSettings(s);
   ASSERT_EQ(bytes.size(), 229u);
   // Worked by hand: "T" with Q, "t" (14th) with K, "r" (15th) with Q again,

@@ -3,7 +3,6 @@
 // field; a failed build changes nothing; the usage log as CSV; warnings
 // about who may read or change the installation.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,12 +45,14 @@ std::map<std::string, std::string> FilesOf(const std::string& dir) {
 // into b, and expects the same files byte for byte and the same dump.
 void ExpectRoundTrip(const std::string& config_text, const TempDir& tmp) {
   WriteFile(tmp.File("first.toml"), config_text);
-  const SetupRun first = RunSetup({"build", tmp.File("first.toml"), tmp.File("a")});
+  const SetupRun first =
+      RunSetup({"build", tmp.File("first.toml"), tmp.File("a")});
   ASSERT_EQ(first.status, 0) << first.err;
   const SetupRun dump = RunSetup({"dump", tmp.File("a"), "--show-passwords"});
   ASSERT_EQ(dump.status, 0) << dump.err;
   WriteFile(tmp.File("dump.toml"), dump.out);
-  const SetupRun second = RunSetup({"build", tmp.File("dump.toml"), tmp.File("b")});
+  const SetupRun second =
+      RunSetup({"build", tmp.File("dump.toml"), tmp.File("b")});
   ASSERT_EQ(second.status, 0) << second.err << dump.out;
 
   const auto a = FilesOf(tmp.File("a"));
@@ -64,7 +65,9 @@ void ExpectRoundTrip(const std::string& config_text, const TempDir& tmp) {
   }
   // The dump of the rebuilt installation is the same but for its heading.
   const SetupRun again = RunSetup({"dump", tmp.File("b"), "--show-passwords"});
-  auto body = [](const std::string& text) { return text.substr(text.find("[settings]")); };
+  auto body = [](const std::string& text) {
+    return text.substr(text.find("[settings]"));
+  };
   EXPECT_EQ(body(again.out), body(dump.out));
 }
 
@@ -210,8 +213,8 @@ access_number = 1
 USER
 OTHER
 )";
-  const std::string logo16 = "[logo]\ntext = '''  # <-\n" +
-                             std::string(15, '\n') + "'''\n";
+  const std::string logo16 =
+      "[logo]\ntext = '''  # <-\n" + std::string(15, '\n') + "'''\n";
   std::string entries27 = "[[sub_menu]]  # <-\nnumber = 7\n";
   for (int i = 0; i < 27; ++i) {
     entries27 += "[[sub_menu.entry]]\ntitle = \"E\"\naccess = [1]\n";
@@ -222,13 +225,14 @@ OTHER
     const char* field;
     const char* words;
   } cases[] = {
-      {"SETTINGS", "system_drive = \"CD\"  # <-", "system_drive", "not one drive letter"},
+      {"SETTINGS", "system_drive = \"CD\"  # <-", "system_drive",
+       "not one drive letter"},
       {"SETTINGS", "system_directory = \"" + std::string(51, 'd') + "\"  # <-",
        "system_directory", "is too long"},
-      {"SETTINGS", "system_directory = \"/srv/talven\"  # <-", "system_directory",
-       "without a leading"},
-      {"SETTINGS", "system_directory = \"srv\\\\talven\"  # <-", "system_directory",
-       "backslash"},
+      {"SETTINGS", "system_directory = \"/srv/talven\"  # <-",
+       "system_directory", "without a leading"},
+      {"SETTINGS", "system_directory = \"srv\\\\talven\"  # <-",
+       "system_directory", "backslash"},
       {"SETTINGS", "setup_password = \"secret\"  # <-", "setup_password",
        "cannot be typed"},
       {"SETTINGS", "dos_password = \"" + std::string(21, 'D') + "\"  # <-",
@@ -242,8 +246,8 @@ OTHER
        "does not fit in 4 digits"},
       {"SETTINGS", "key_click_frequency = -1000  # <-", "key_click_frequency",
        "does not fit in 4 digits"},
-      {"SETTINGS", "screen_blank_delay = \"005:00\"  # <-", "screen_blank_delay",
-       "room for 5"},
+      {"SETTINGS", "screen_blank_delay = \"005:00\"  # <-",
+       "screen_blank_delay", "room for 5"},
       {"SETTINGS", "screen_blank_delay = \"5:00\"  # <-", "screen_blank_delay",
        "not a delay of the form MM:SS"},
       {"SETTINGS", "screen_blank_delay = \"05:75\"  # <-", "screen_blank_delay",
@@ -257,18 +261,26 @@ OTHER
        "colour code from 0 to 255"},
       {"SETTINGS", "mouse = \"1\"  # <-", "mouse", "must be a whole number"},
       {"SETTINGS", "sign_on = 1  # <-", "sign_on", "not a known key"},
-      {"MAIN", "[[main_menu]]\ntitle = \"" + std::string(33, 'M') + "\"  # <-\nsub_menu = 0\naccess = [1]",
+      {"MAIN",
+       "[[main_menu]]\ntitle = \"" + std::string(33, 'M') +
+           "\"  # <-\nsub_menu = 0\naccess = [1]",
        "title", "room for 32"},
-      {"MAIN", "[[main_menu]]  # <-\nsub_menu = 0\naccess = [1]", "title", "is blank"},
-      {"MAIN", "[[main_menu]]\ntitle = \"   \"  # <-\nsub_menu = 0", "title", "is blank"},
-      {"MAIN", "[[main_menu]]  # <-\ntitle = \"M\"\naccess = [1]", "sub_menu", "is missing"},
+      {"MAIN", "[[main_menu]]  # <-\nsub_menu = 0\naccess = [1]", "title",
+       "is blank"},
+      {"MAIN", "[[main_menu]]\ntitle = \"   \"  # <-\nsub_menu = 0", "title",
+       "is blank"},
+      {"MAIN", "[[main_menu]]  # <-\ntitle = \"M\"\naccess = [1]", "sub_menu",
+       "is missing"},
       {"MAIN", "[[main_menu]]\ntitle = \"M\"\nsub_menu = 256  # <-", "sub_menu",
        "outside 0 to 255"},
-      {"MAIN", "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\naccess = [1, 120]  # <-",
+      {"MAIN",
+       "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\naccess = [1, 120]  # <-",
        "access", "outside 0 to 119"},
-      {"MAIN", "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\naccess = \"some\"  # <-",
+      {"MAIN",
+       "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\naccess = \"some\"  # <-",
        "access", "list of access numbers"},
-      {"MAIN", "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\npassword = \"pw\"  # <-",
+      {"MAIN",
+       "[[main_menu]]\ntitle = \"M\"\nsub_menu = 0\npassword = \"pw\"  # <-",
        "password", "cannot be typed"},
       {"MAIN", "[[main_menu]]\ntitle = 3  # <-\nsub_menu = 0", "title",
        "must be a string"},
@@ -279,48 +291,56 @@ OTHER
       {"SUB", "[[sub_menu]]  # <-\n[[sub_menu.entry]]\ntitle = \"X\"", "number",
        "is missing"},
       {"SUB", entries27, "sub-menu 7", "at most 26"},
-      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\ndirectory = \"" +
-                  std::string(31, 'd') + "\"  # <-",
+      {"SUB",
+       "[[sub_menu.entry]]\ntitle = \"E\"\ndirectory = \"" +
+           std::string(31, 'd') + "\"  # <-",
        "directory", "room for 30"},
-      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\ncommand = \"" +
-                  std::string(31, 'c') + "\"  # <-",
+      {"SUB",
+       "[[sub_menu.entry]]\ntitle = \"E\"\ncommand = \"" +
+           std::string(31, 'c') + "\"  # <-",
        "command", "room for 30"},
-      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\ndrive = \"AB\"  # <-", "drive",
-       "not one drive letter"},
-      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\naccess = [-1]  # <-", "access",
-       "outside 0 to 119"},
+      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\ndrive = \"AB\"  # <-",
+       "drive", "not one drive letter"},
+      {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\naccess = [-1]  # <-",
+       "access", "outside 0 to 119"},
       {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\npassword = \"[X]\"  # <-",
        "password", "cannot be typed"},
       {"SUB", "[[sub_menu.entry]]\ntitle = \"E\"\ncolour = 1  # <-", "colour",
        "not a known key"},
-      {"USER", "[[user]]\nname = \"" + std::string(21, 'N') + "\"  # <-\naccess_number = 1",
+      {"USER",
+       "[[user]]\nname = \"" + std::string(21, 'N') +
+           "\"  # <-\naccess_number = 1",
        "name", "longer than the 20"},
       {"USER", "[[user]]\nname = \"Guest\"  # <-\naccess_number = 1", "name",
        "cannot be typed"},
       {"USER", "[[user]]\nname = \"A\\\"B\"  # <-\naccess_number = 1", "name",
        "double quote"},
-      {"USER", "[[user]]\nname = \"\"  # <-\naccess_number = 1", "name", "is empty"},
-      {"USER", "[[user]]\nname = \"B\"\naccess_number = 256  # <-", "access_number",
-       "outside 0 to 255"},
+      {"USER", "[[user]]\nname = \"\"  # <-\naccess_number = 1", "name",
+       "is empty"},
+      {"USER", "[[user]]\nname = \"B\"\naccess_number = 256  # <-",
+       "access_number", "outside 0 to 255"},
       {"USER", "[[user]]  # <-\nname = \"B\"", "access_number", "is missing"},
-      {"USER", "[[user]]\nname = \"B\"\npassword = \"" + std::string(21, 'P') +
-                   "\"  # <-\naccess_number = 1",
+      {"USER",
+       "[[user]]\nname = \"B\"\npassword = \"" + std::string(21, 'P') +
+           "\"  # <-\naccess_number = 1",
        "password", "longer than the 20"},
       {"USER", "[[user]]\nname = \"B\"\naccess_number = 221  # <-", "user 2",
        "would hold a double quote"},
       {"OTHER", logo16, "logo", "room for 15"},
       {"OTHER", "[logo]\ntext = '''\n" + std::string(73, '*') + "  # <-\n'''",
        "line 1", "room for 72"},
-      {"OTHER", "[[batch_file]]\nname = \"../X.BAT\"  # <-\ntext = \"\"", "name",
-       "plain file name"},
-      {"OTHER", "[[batch_file]]\nname = \"START1.BAT\"  # <-\ntext = \"\"", "name",
-       "plain file name"},
-      {"OTHER", "[[batch_file]]\nname = \"talven.set\"  # <-\ntext = \"\"", "name",
-       "own files"},
-      {"OTHER", "[[batch_file]]\nname = \"START001.BAT\"\ntext = \"\"\n"
-                "[[batch_file]]\nname = \"start001.bat\"  # <-\ntext = \"\"",
+      {"OTHER", "[[batch_file]]\nname = \"../X.BAT\"  # <-\ntext = \"\"",
+       "name", "plain file name"},
+      {"OTHER", "[[batch_file]]\nname = \"START1.BAT\"  # <-\ntext = \"\"",
+       "name", "plain file name"},
+      {"OTHER", "[[batch_file]]\nname = \"talven.set\"  # <-\ntext = \"\"",
+       "name", "own files"},
+      {"OTHER",
+       "[[batch_file]]\nname = \"START001.BAT\"\ntext = \"\"\n"
+       "[[batch_file]]\nname = \"start001.bat\"  # <-\ntext = \"\"",
        "name", "given twice"},
-      {"OTHER", "[[batch_file]]  # <-\nname = \"START001.BAT\"", "text", "is missing"},
+      {"OTHER", "[[batch_file]]  # <-\nname = \"START001.BAT\"", "text",
+       "is missing"},
       {"OTHER", "[printer]  # <-\nport = 1", "printer", "not a known key"},
       {"OTHER", "oops = = 1  # <-", "", ""},
   };
@@ -334,7 +354,8 @@ OTHER
   };
   setup::Config config;
   std::vector<setup::Problem> problems, warnings;
-  ASSERT_TRUE(setup::ParseConfig(fill(base), "base.toml", &config, &problems, &warnings))
+  ASSERT_TRUE(setup::ParseConfig(fill(base), "base.toml", &config, &problems,
+                                 &warnings))
       << (problems.empty() ? "" : setup::ProblemText(problems[0]));
   for (const auto& c : cases) {
     std::string text = base;
@@ -349,11 +370,13 @@ OTHER
       if (text[at] == '\n') ++line;
     }
     SCOPED_TRACE(c.text);
-    EXPECT_FALSE(setup::ParseConfig(text, "case.toml", &config, &problems, &warnings));
+    EXPECT_FALSE(
+        setup::ParseConfig(text, "case.toml", &config, &problems, &warnings));
     ASSERT_FALSE(problems.empty());
     const setup::Problem& p = problems.front();
     EXPECT_EQ(p.line, want_line) << setup::ProblemText(p);
-    EXPECT_NE(p.field.find(c.field), std::string::npos) << setup::ProblemText(p);
+    EXPECT_NE(p.field.find(c.field), std::string::npos)
+        << setup::ProblemText(p);
     EXPECT_NE(p.text.find(c.words), std::string::npos) << setup::ProblemText(p);
   }
 
@@ -362,12 +385,16 @@ OTHER
   WriteFile(tmp.File("bad.toml"),
             "[settings]\nsystem_drive = \"C\"\n[[user]]\nname = \"x\"\n"
             "access_number = 300\n");
-  const SetupRun run = RunSetup({"build", tmp.File("bad.toml"), tmp.File("dir")});
+  const SetupRun run =
+      RunSetup({"build", tmp.File("bad.toml"), tmp.File("dir")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(tmp.File("bad.toml") + ":4: user 1 (\"x\"), name: "),
-            std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(tmp.File("bad.toml") + ":5: user 1 (\"x\"), access_number: 300"),
-            std::string::npos) << run.err;
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(tmp.File("bad.toml") +
+                         ":5: user 1 (\"x\"), access_number: 300"),
+            std::string::npos)
+      << run.err;
   EXPECT_FALSE(fs::exists(tmp.File("dir")));
 }
 
@@ -395,9 +422,10 @@ TEST(SetupConfigTest, FailedBuildLeavesTheInstallationAsItWas) {
 
   // A directory where the last batch file goes: found before anything moves.
   fs::create_directory(tmp.File("sys/START009.BAT"));
-  WriteFile(tmp.File("blocked.toml"),
-            changed("Talven Demonstration System", "Changed") +
-                "\n[[batch_file]]\nname = \"START009.BAT\"\ntext = \"date\\n\"\n");
+  WriteFile(
+      tmp.File("blocked.toml"),
+      changed("Talven Demonstration System", "Changed") +
+          "\n[[batch_file]]\nname = \"START009.BAT\"\ntext = \"date\\n\"\n");
   run = RunSetup({"build", tmp.File("blocked.toml"), tmp.File("sys")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("START009.BAT"), std::string::npos) << run.err;
@@ -408,7 +436,8 @@ TEST(SetupConfigTest, FailedBuildLeavesTheInstallationAsItWas) {
         << e.path();
   }
   // The same change without the fault goes through.
-  WriteFile(tmp.File("ok.toml"), changed("Talven Demonstration System", "Changed"));
+  WriteFile(tmp.File("ok.toml"),
+            changed("Talven Demonstration System", "Changed"));
   run = RunSetup({"build", tmp.File("ok.toml"), tmp.File("sys")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ReadFile(tmp.File("sys/TALVEN.SET")), before.at("TALVEN.SET"));
@@ -421,15 +450,20 @@ TEST(SetupConfigTest, DumpHidesPasswordsAndBuildRefusesThePlaceholder) {
   const SetupRun hidden = RunSetup({"dump", tmp.File("sys")});
   ASSERT_EQ(hidden.status, 0) << hidden.err;
   EXPECT_NE(hidden.out.find("name = \"ALICE\"\npassword = \"********\""),
-            std::string::npos) << hidden.out;
-  EXPECT_NE(hidden.out.find("name = \"GUEST\"\npassword = \"\""), std::string::npos);
+            std::string::npos)
+      << hidden.out;
+  EXPECT_NE(hidden.out.find("name = \"GUEST\"\npassword = \"\""),
+            std::string::npos);
   WriteFile(tmp.File("hidden.toml"), hidden.out);
-  const SetupRun run = RunSetup({"build", tmp.File("hidden.toml"), tmp.File("again")});
+  const SetupRun run =
+      RunSetup({"build", tmp.File("hidden.toml"), tmp.File("again")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("placeholder"), std::string::npos) << run.err;
 
-  const SetupRun shown = RunSetup({"dump", tmp.File("sys"), "--show-passwords"});
-  EXPECT_NE(shown.out.find("name = \"ALICE\"\npassword = \"ALICE\""), std::string::npos);
+  const SetupRun shown =
+      RunSetup({"dump", tmp.File("sys"), "--show-passwords"});
+  EXPECT_NE(shown.out.find("name = \"ALICE\"\npassword = \"ALICE\""),
+            std::string::npos);
   EXPECT_EQ(RunSetup({"dump", tmp.File("nothing-here")}).status, 1);
   EXPECT_EQ(RunSetup({"dump"}).status, 2);
 }
@@ -444,17 +478,20 @@ TEST(SetupConfigTest, SystemDirectoryComesFromTheBuildDirectoryWhenLeftOut) {
   setup::Config config;
   std::vector<std::string> notes;
   std::string error;
-  ASSERT_TRUE(setup::ReadInstallation(tmp.File("sys"), &config, &notes, &error));
+  ASSERT_TRUE(
+      setup::ReadInstallation(tmp.File("sys"), &config, &notes, &error));
   EXPECT_EQ(config.settings.system_directory,
             fs::canonical(tmp.File("sys")).string().substr(1));
   // A directory named in the settings that is not the one built gets a
   // warning.
-  WriteFile(tmp.File("d.toml"), "[settings]\nsystem_directory = \"elsewhere\"\n");
+  WriteFile(tmp.File("d.toml"),
+            "[settings]\nsystem_directory = \"elsewhere\"\n");
   const SetupRun other = RunSetup(
       {"build", "--allow-unusable", tmp.File("d.toml"), tmp.File("sys")});
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(other.err.find("the programs will look for them in /elsewhere"),
-            std::string::npos) << other.err;
+            std::string::npos)
+      << other.err;
 }
 
 TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
@@ -490,14 +527,17 @@ TEST(SetupConfigTest, WarnsWhenOthersMayReadPasswordsOrChangeTheFiles) {
         "TALVEN.USR can be written by other users",
         "START001.BAT can be written by other users, who could run their "
         "commands",
-        "TALVEN.SYS can be written by other users, who could keep the usage records "
+        "TALVEN.SYS can be written by other users, who could keep the usage "
+        "records "
         "out of the system log",
         "TALVEN.USR can be read by other users, and it holds passwords",
         "can be written by other users than its owner"}) {
-    EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
+    EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n"
+                                                      << run.err;
   }
   // A replaced file keeps the mode it had.
-  EXPECT_NE(fs::status(tmp.File("sys/TALVEN.USR")).permissions() & fs::perms::others_write,
+  EXPECT_NE(fs::status(tmp.File("sys/TALVEN.USR")).permissions() &
+                fs::perms::others_write,
             fs::perms::none);
   ::umask(old_mask);
 }
@@ -509,7 +549,8 @@ TEST(SetupConfigTest, CsvDatesInIsoForm) {
   } dates[] = {{"12-31-99", "1999-12-31"}, {"01-02-00", "2000-01-02"},
                {"07-04-69", "2069-07-04"}, {"07-04-70", "1970-07-04"},
                {"7-4-2026", "7-4-2026"},   {"", ""}};
-  for (const auto& d : dates) EXPECT_EQ(setup::IsoDate(d.date), d.iso) << d.date;
+  for (const auto& d : dates)
+    EXPECT_EQ(setup::IsoDate(d.date), d.iso) << d.date;
 }
 
 TEST(SetupConfigTest, CsvMinutesOfStartAndStop) {
@@ -517,9 +558,10 @@ TEST(SetupConfigTest, CsvMinutesOfStartAndStop) {
     const char* start;
     const char* stop;
     const char* minutes;
-  } spans[] = {{"10:00:00", "10:01:30", "1.50"}, {"23:59:00", "00:01:00", "2.00"},
-               {"08:00:00", "08:00:00", "0.00"}, {"08:00:01", "09:00:00", "59.98"},
-               {"8:00:00", "09:00:00", ""},      {"08:00:00", "24:00:00", ""}};
+  } spans[] = {
+      {"10:00:00", "10:01:30", "1.50"}, {"23:59:00", "00:01:00", "2.00"},
+      {"08:00:00", "08:00:00", "0.00"}, {"08:00:01", "09:00:00", "59.98"},
+      {"8:00:00", "09:00:00", ""},      {"08:00:00", "24:00:00", ""}};
   for (const auto& s : spans) {
     EXPECT_EQ(setup::ElapsedMinutes(s.start, s.stop), s.minutes) << s.start;
   }
@@ -528,22 +570,28 @@ TEST(SetupConfigTest, CsvMinutesOfStartAndStop) {
 TEST(SetupConfigTest, UsageLogAsCsv) {
   platform::script::Reset();
   TempDir tmp;
-  std::string log = shared::EncodeLogRecord({"", "TALVEN", "12-01-26", " 6", ""});
+  std::string log =
+      shared::EncodeLogRecord({"", "TALVEN", "12-01-26", " 6", ""});
   log += std::string(76, '\0');
-  log += shared::EncodeLogRecord({"ALICE", "Calendar", "12-05-26", "10:00:00", "10:02:30"});
-  log += shared::EncodeLogRecord({"BOB", "Files, \"Old\" Ones", "12-31-99", "23:59:00", "00:01:00"});
-  log += shared::EncodeLogRecord({" LEAD", "Caf\x82", "01-01-00", "09:00:00", ""});
-  log += shared::EncodeLogRecord({"*", "DOS", "xx-yy-zz", "09:00:00", "09:00:00"});
+  log += shared::EncodeLogRecord(
+      {"ALICE", "Calendar", "12-05-26", "10:00:00", "10:02:30"});
+  log += shared::EncodeLogRecord(
+      {"BOB", "Files, \"Old\" Ones", "12-31-99", "23:59:00", "00:01:00"});
+  log +=
+      shared::EncodeLogRecord({" LEAD", "Caf\x82", "01-01-00", "09:00:00", ""});
+  log +=
+      shared::EncodeLogRecord({"*", "DOS", "xx-yy-zz", "09:00:00", "09:00:00"});
   log += "a part record";
   WriteFile(tmp.File("TALVEN.LOG"), log);
   const SetupRun run = RunSetup({"log", tmp.path(), "--csv"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "user,application,date,start,stop,minutes\n"
-            "ALICE,Calendar,2026-12-05,10:00:00,10:02:30,2.50\n"
-            "BOB,\"Files, \"\"Old\"\" Ones\",1999-12-31,23:59:00,00:01:00,2.00\n"
-            "\" LEAD\",Caf\xC3\xA9,2000-01-01,09:00:00,,\n"
-            "*,DOS,xx-yy-zz,09:00:00,09:00:00,0.00\n");
+  EXPECT_EQ(
+      run.out,
+      "user,application,date,start,stop,minutes\n"
+      "ALICE,Calendar,2026-12-05,10:00:00,10:02:30,2.50\n"
+      "BOB,\"Files, \"\"Old\"\" Ones\",1999-12-31,23:59:00,00:01:00,2.00\n"
+      "\" LEAD\",Caf\xC3\xA9,2000-01-01,09:00:00,,\n"
+      "*,DOS,xx-yy-zz,09:00:00,09:00:00,0.00\n");
   EXPECT_EQ(RunSetup({"log", tmp.path()}).status, 2);
   EXPECT_EQ(RunSetup({"log", tmp.File("none"), "--csv"}).status, 1);
 }
@@ -562,25 +610,70 @@ struct TextField {
 // Every text field of every file, set to the value given; names and
 // passwords as stored bytes, as they come from an installation's files.
 const TextField kTextFields[] = {
-    {"system_title", [](setup::Config& c, const std::string& v) { c.settings.system_title = v; }},
-    {"system_directory", [](setup::Config& c, const std::string& v) { c.settings.system_directory = "srv/" + v; }},
-    {"setup_password", [](setup::Config& c, const std::string& v) { c.settings.setup_password = v; c.settings_lines.as_stored.insert("setup_password"); }},
-    {"dos_password", [](setup::Config& c, const std::string& v) { c.settings.dos_password = v; c.settings_lines.as_stored.insert("dos_password"); }},
-    {"dos_exit_command", [](setup::Config& c, const std::string& v) { c.settings.dos_exit_command = v; }},
-    {"reserved", [](setup::Config& c, const std::string& v) { c.settings.reserved = v; }},
-    {"main title", [](setup::Config& c, const std::string& v) { c.main_menu[0].title = v; }},
-    {"main password", [](setup::Config& c, const std::string& v) { c.main_menu[1].password = v; c.main_menu[1].lines.as_stored.insert("password"); }},
-    {"sub title", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].title = v; }},
-    {"sub password", [](setup::Config& c, const std::string& v) { auto& e = c.sub_menus.begin()->second[1]; e.password = v; e.lines.as_stored.insert("password"); }},
-    {"sub directory", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].directory = v; }},
-    {"sub command", [](setup::Config& c, const std::string& v) { c.sub_menus.begin()->second[0].command = v; }},
-    {"user name", [](setup::Config& c, const std::string& v) { c.users[0].name = v; c.users[0].lines.as_stored.insert("name"); }},
-    {"user password", [](setup::Config& c, const std::string& v) { c.users[1].password = v; c.users[1].lines.as_stored.insert("password"); }},
-    {"logo line", [](setup::Config& c, const std::string& v) { c.logo[0] = v; }},
+    {"system_title", [](setup::Config& c,
+                        const std::string& v) { c.settings.system_title = v; }},
+    {"system_directory",
+     [](setup::Config& c, const std::string& v) {
+       c.settings.system_directory = "srv/" + v;
+     }},
+    {"setup_password",
+     [](setup::Config& c, const std::string& v) {
+       c.settings.setup_password = v;
+       c.settings_lines.as_stored.insert("setup_password");
+     }},
+    {"dos_password",
+     [](setup::Config& c, const std::string& v) {
+       c.settings.dos_password = v;
+       c.settings_lines.as_stored.insert("dos_password");
+     }},
+    {"dos_exit_command",
+     [](setup::Config& c, const std::string& v) {
+       c.settings.dos_exit_command = v;
+     }},
+    {"reserved",
+     [](setup::Config& c, const std::string& v) { c.settings.reserved = v; }},
+    {"main title",
+     [](setup::Config& c, const std::string& v) { c.main_menu[0].title = v; }},
+    {"main password",
+     [](setup::Config& c, const std::string& v) {
+       c.main_menu[1].password = v;
+       c.main_menu[1].lines.as_stored.insert("password");
+     }},
+    {"sub title",
+     [](setup::Config& c, const std::string& v) {
+       c.sub_menus.begin()->second[0].title = v;
+     }},
+    {"sub password",
+     [](setup::Config& c, const std::string& v) {
+       auto& e = c.sub_menus.begin()->second[1];
+       e.password = v;
+       e.lines.as_stored.insert("password");
+     }},
+    {"sub directory",
+     [](setup::Config& c, const std::string& v) {
+       c.sub_menus.begin()->second[0].directory = v;
+     }},
+    {"sub command",
+     [](setup::Config& c, const std::string& v) {
+       c.sub_menus.begin()->second[0].command = v;
+     }},
+    {"user name",
+     [](setup::Config& c, const std::string& v) {
+       c.users[0].name = v;
+       c.users[0].lines.as_stored.insert("name");
+     }},
+    {"user password",
+     [](setup::Config& c, const std::string& v) {
+       c.users[1].password = v;
+       c.users[1].lines.as_stored.insert("password");
+     }},
+    {"logo line",
+     [](setup::Config& c, const std::string& v) { c.logo[0] = v; }},
 };
 
 // The installation's files of config, or the first problem.
-std::string Encode(const setup::Config& config, std::vector<setup::OutputFile>* files) {
+std::string Encode(const setup::Config& config,
+                   std::vector<setup::OutputFile>* files) {
   std::vector<setup::Problem> problems;
   if (setup::EncodeInstallation(config, files, &problems)) return "";
   return setup::ProblemText(problems.front());
@@ -676,33 +769,42 @@ TEST(SetupConfigTest, EveryByteOfEveryTextFieldRoundTrips) {
 TEST(SetupConfigTest, UnusableConfigurationIsRefusedUnlessMeant) {
   platform::script::Reset();
   TempDir tmp;
-  const std::string example = setup::ExampleConfigFor(tmp.SystemDirectory() + "/x");
+  const std::string example =
+      setup::ExampleConfigFor(tmp.SystemDirectory() + "/x");
   const std::string users_cut = example.substr(0, example.find("[[user]]"));
   const struct {
     std::string name;
     std::string text;
     std::vector<std::string> words;  // in the messages, in order
   } cases[] = {
-      {"empty", "", {"empty.toml:1: nobody can sign on", "empty.toml:1: there is no [[main_menu]]"}},
-      {"settings-only", "[settings]\nsign_on_security = 1\nlogging = 1\n",
-       {"settings-only.toml:2: nobody can sign on", "settings-only.toml:3: there is no [[main_menu]]"}},
-      {"cut", example.substr(0, example.find("[[main_menu]]")),
+      {"empty",
+       "",
+       {"empty.toml:1: nobody can sign on",
+        "empty.toml:1: there is no [[main_menu]]"}},
+      {"settings-only",
+       "[settings]\nsign_on_security = 1\nlogging = 1\n",
+       {"settings-only.toml:2: nobody can sign on",
+        "settings-only.toml:3: there is no [[main_menu]]"}},
+      {"cut",
+       example.substr(0, example.find("[[main_menu]]")),
        {"cut.toml:", ": nobody can sign on", ": there is no [[main_menu]]"}},
       {"no-users", users_cut, {"no-users.toml:", ": nobody can sign on"}},
   };
   for (const auto& c : cases) {
     WriteFile(tmp.File(c.name + ".toml"), c.text);
-    const SetupRun run = RunSetup({"build", tmp.File(c.name + ".toml"), tmp.File(c.name)});
+    const SetupRun run =
+        RunSetup({"build", tmp.File(c.name + ".toml"), tmp.File(c.name)});
     EXPECT_EQ(run.status, 1) << c.name;
     size_t at = 0;
     for (const std::string& w : c.words) {
       at = run.err.find(w, at);
-      EXPECT_NE(at, std::string::npos) << c.name << ": " << w << "\n" << run.err;
+      EXPECT_NE(at, std::string::npos) << c.name << ": " << w << "\n"
+                                       << run.err;
       if (at == std::string::npos) break;
     }
     EXPECT_FALSE(fs::exists(tmp.File(c.name + "/TALVEN.SET"))) << c.name;
-    const SetupRun meant = RunSetup(
-        {"build", tmp.File(c.name + ".toml"), tmp.File(c.name), "--allow-unusable"});
+    const SetupRun meant = RunSetup({"build", tmp.File(c.name + ".toml"),
+                                     tmp.File(c.name), "--allow-unusable"});
     EXPECT_EQ(meant.status, 0) << c.name << ": " << meant.err;
   }
   // Sign-on security off lets any name in: no users are needed then.
@@ -710,7 +812,8 @@ TEST(SetupConfigTest, UnusableConfigurationIsRefusedUnlessMeant) {
   std::string open = ReadFile(tmp.File("open.toml"));
   open.replace(open.find("sign_on_security = 1"), 20, "sign_on_security = 0");
   WriteFile(tmp.File("open.toml"), open);
-  const SetupRun run = RunSetup({"build", tmp.File("open.toml"), tmp.File("open")});
+  const SetupRun run =
+      RunSetup({"build", tmp.File("open.toml"), tmp.File("open")});
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -729,8 +832,9 @@ TEST(SetupConfigTest, TextsAsStoredBytes) {
   SetupRun run = RunSetup({"build", tmp.File("bytes.toml"), tmp.File("x")});
   ASSERT_EQ(run.status, 0) << run.err;
   const SetupRun dump = RunSetup({"dump", tmp.File("x")});
-  EXPECT_NE(dump.out.find("command = [101, 99, 104, 111, 32, 130, 1]  # not UTF-8"),
-            std::string::npos)
+  EXPECT_NE(
+      dump.out.find("command = [101, 99, 104, 111, 32, 130, 1]  # not UTF-8"),
+      std::string::npos)
       << dump.out;
   text.replace(text.find("[101, 99"), 4, "[256");
   WriteFile(tmp.File("bad.toml"), text);

@@ -39,8 +39,8 @@ TEST(SetupFilesTest, AccessMaskBits) {
   const struct {
     int n;
     bool allowed;
-  } cases[] = {{0, true},    {1, false},   {7, true},   {8, true},
-               {45, true},   {44, false},  {119, true}, {120, false},
+  } cases[] = {{0, true},    {1, false},  {7, true},   {8, true},
+               {45, true},   {44, false}, {119, true}, {120, false},
                {255, false}, {-1, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(shared::AccessAllowed(m, c.n), c.allowed) << c.n;
@@ -56,9 +56,8 @@ TEST(SetupFilesTest, AccessMaskBits) {
 // "X" with I: 0xEE.
 const std::string kMainFile =
     "Tools" + Blanks(27) + Bytes({0xAF, 0xEB, 0xFC}) + Blanks(18) +
-    Bytes({0x0E}) + std::string(14, '\0') +
-    "Files" + Blanks(27) + Bytes({0xB9}) + Blanks(20) + Bytes({0x0C}) +
-    std::string(14, '\0') +
+    Bytes({0x0E}) + std::string(14, '\0') + "Files" + Blanks(27) +
+    Bytes({0xB9}) + Blanks(20) + Bytes({0x0C}) + std::string(14, '\0') +
     "Admin" + Blanks(27) + Bytes({0xAE, 0xEE}) + Blanks(19) + Bytes({0x08}) +
     std::string(14, '\0');
 
@@ -70,7 +69,8 @@ std::vector<shared::MainMenuRecord> MainEntries() {
 
 TEST(SetupFilesTest, MainMenuKnownBytesWithRunningKey) {
   std::string bytes, error;
-  ASSERT_TRUE(shared::EncodeMainMenuFile(MainEntries(), &bytes, &error)) << error;
+  ASSERT_TRUE(shared::EncodeMainMenuFile(MainEntries(), &bytes, &error))
+      << error;
   EXPECT_EQ(bytes, kMainFile);
 
   KeyStream ks;
@@ -97,7 +97,9 @@ TEST(SetupFilesTest, MainMenuPasswordEndingInScrambledBlank) {
   // with the padding and gets an empty password back, one key step short.
   KeyStream probe{2};
   EXPECT_TRUE(shared::ScrambledEndsInBlank(probe, "\x8A"));
-  EXPECT_FALSE(shared::ScrambledEndsInBlank(probe, "\x8A" "A"));
+  EXPECT_FALSE(shared::ScrambledEndsInBlank(probe,
+                                            "\x8A"
+                                            "A"));
   EXPECT_EQ(probe.position, 2);
 
   std::vector<shared::MainMenuRecord> entries = MainEntries();
@@ -112,9 +114,8 @@ TEST(SetupFilesTest, MainMenuPasswordEndingInScrambledBlank) {
   // record's sub-menu byte is read at key position 3 instead of 4.
   const std::string first = "Tools" + Blanks(27) + Bytes({0xAF, 0xEB}) +
                             Blanks(19) + std::string(15, '\0');
-  const std::string second = "Files" + Blanks(27) +
-                             Bytes({255 - (0x41 ^ 2)}) + Blanks(20) +
-                             std::string(15, '\0');
+  const std::string second = "Files" + Blanks(27) + Bytes({255 - (0x41 ^ 2)}) +
+                             Blanks(20) + std::string(15, '\0');
   KeyStream ks;
   EXPECT_EQ(shared::DecodeMainMenuRecord(ks, first).password, "A");
   EXPECT_EQ(shared::DecodeMainMenuRecord(ks, second).sub_menu, 2);
@@ -137,12 +138,12 @@ TEST(SetupFilesTest, MainMenuFileRefusals) {
 }
 
 TEST(SetupFilesTest, SubMenuRecordsAndBlocks) {
-  const shared::SubMenuRecord cal{"Calendar", "PW", Mask({0, 9}), " ", "srv",
-                                  "Startup-Sequence001"};
-  const std::string cal_bytes =
-      "Calendar" + Blanks(24) + "PW" + Blanks(18) +
-      Bytes({0x01, 0x02}) + std::string(13, '\0') + " " + "srv" + Blanks(27) +
-      "Startup-Sequence001" + Blanks(11);
+  const shared::SubMenuRecord cal{"Calendar", "PW",  Mask({0, 9}),
+                                  " ",        "srv", "Startup-Sequence001"};
+  const std::string cal_bytes = "Calendar" + Blanks(24) + "PW" + Blanks(18) +
+                                Bytes({0x01, 0x02}) + std::string(13, '\0') +
+                                " " + "srv" + Blanks(27) +
+                                "Startup-Sequence001" + Blanks(11);
   ASSERT_EQ(cal_bytes.size(), 128u);
   EXPECT_EQ(shared::EncodeSubMenuRecord(cal), cal_bytes);
   const shared::SubMenuRecord back = shared::DecodeSubMenuRecord(cal_bytes);
@@ -201,23 +202,22 @@ TEST(SetupFilesTest, SubMenuFileRefusals) {
 TEST(SetupFilesTest, UserLineKnownBytes) {
   // Access 2 as 253; "ALICE" with Q U A D R.
   KeyStream ks;
-  EXPECT_EQ(shared::EncodeUserLine(ks, {"ALICE", 2, "ALICE"}),
-            "\"ALICE\",\"" + Bytes({0xFD, 0xEF, 0xE6, 0xF7, 0xF8, 0xE8}) +
-                "\"\r\n");
+  EXPECT_EQ(
+      shared::EncodeUserLine(ks, {"ALICE", 2, "ALICE"}),
+      "\"ALICE\",\"" + Bytes({0xFD, 0xEF, 0xE6, 0xF7, 0xF8, 0xE8}) + "\"\r\n");
   EXPECT_EQ(ks.position, 6);
   std::string bytes, error;
-  ASSERT_TRUE(shared::EncodeUserFile(
-      {{"GUEST", 1, ""}, {"ALICE", 2, "ALICE"}}, &bytes, &error));
-  EXPECT_EQ(bytes, "\"GUEST\",\"" + Bytes({0xFE}) + "\"\r\n" +
-                       "\"ALICE\",\"" +
+  ASSERT_TRUE(shared::EncodeUserFile({{"GUEST", 1, ""}, {"ALICE", 2, "ALICE"}},
+                                     &bytes, &error));
+  EXPECT_EQ(bytes, "\"GUEST\",\"" + Bytes({0xFE}) + "\"\r\n" + "\"ALICE\",\"" +
                        Bytes({0xFD, 0xEF, 0xE6, 0xF7, 0xF8, 0xE8}) + "\"\r\n");
 }
 
 TEST(SetupFilesTest, TenthUserStartsAtKeyPositionFourteen) {
   std::string file;
   for (int i = 1; i <= 9; ++i) {
-    file += "\"U" + std::to_string(i) + "\",\"" + Bytes({0xFE, 1, 2, 3}) +
-            "\"\r\n";
+    file +=
+        "\"U" + std::to_string(i) + "\",\"" + Bytes({0xFE, 1, 2, 3}) + "\"\r\n";
   }
   // "ZZ": Z with K (position 14) = 0xEE, then with Q (position 1) = 0xF4.
   file += "\"TENTH\",\"" + Bytes({0xFE, 0xEE, 0xF4}) + "\"\r\n";

@@ -25,8 +25,8 @@ using testing_support::WriteFile;
 
 // How one run of the hub ended.
 struct HubEnd {
-  int status = -1;        // RunHub's result, or the status of the end
-  std::string how;        // "chain PATH", "waiting" or "returned"
+  int status = -1;  // RunHub's result, or the status of the end
+  std::string how;  // "chain PATH", "waiting" or "returned"
   std::string err;
 };
 
@@ -38,7 +38,8 @@ struct SetupHubTest : ::testing::Test {
     platform::script::Reset();
     platform::script::ResetPathChain();
     std::ostringstream out, err;
-    ASSERT_EQ(setup::SetupMain({"init", tmp.File("sys")}, out, err), 0) << err.str();
+    ASSERT_EQ(setup::SetupMain({"init", tmp.File("sys")}, out, err), 0)
+        << err.str();
     sys = fs::canonical(tmp.File("sys")).string();
     bin = tmp.File("bin");
     fs::create_directory(bin);
@@ -106,7 +107,8 @@ TEST_F(SetupHubTest, ScreenInTheReportProgramsStyle) {
   EXPECT_EQ(RowText(10).find("A) Return to the Menu Shell"), 26u);
   EXPECT_EQ(RowText(12).find("B) Usage Report"), 26u);
   EXPECT_EQ(RowText(14).find("C) Rebuild from TALVEN.TOML"), 26u);
-  EXPECT_NE(RowText(24).find("[ESC] - RETURN TO THE MENU SHELL"), std::string::npos);
+  EXPECT_NE(RowText(24).find("[ESC] - RETURN TO THE MENU SHELL"),
+            std::string::npos);
   // The bar, in the bar colours of the settings (15 on 3), on item A.
   const platform::Grid& g = platform::script::Shown();
   EXPECT_EQ(g.cells[9][28].attr, 0x3F);
@@ -118,7 +120,7 @@ TEST_F(SetupHubTest, ChainsWithTheBlockItReceived) {
   const struct {
     const char* keys;
     const char* program;
-  } cases[] = {{"A", "talven"}, {"a", "talven"}, {"^", "talven"},
+  } cases[] = {{"A", "talven"}, {"a", "talven"},  {"^", "talven"},
                {"B", "ruvak"},  {"v\n", "ruvak"}, {"vvv\n", "talven"}};
   for (const auto& c : cases) {
     platform::script::Reset();
@@ -127,7 +129,8 @@ TEST_F(SetupHubTest, ChainsWithTheBlockItReceived) {
     const shared::HandOver block = Block();
     const HubEnd end = Run(block, setup::HubStart::kHandedOver, c.keys);
     EXPECT_EQ(end.how, std::string("chain ") + bin + "/" + c.program) << c.keys;
-    EXPECT_EQ(platform::script::PathChainedBlock(), shared::EncodeHandOver(block))
+    EXPECT_EQ(platform::script::PathChainedBlock(),
+              shared::EncodeHandOver(block))
         << c.keys;
     EXPECT_EQ(platform::CurrentDir(), sys);
   }
@@ -160,10 +163,12 @@ TEST_F(SetupHubTest, MissingProgramIsShownAndTheHubStays) {
   const HubEnd end = Run(Block(), setup::HubStart::kHandedOver, "BX");
   EXPECT_EQ(end.how, "waiting");
   EXPECT_NE(RowText(17).find("Cannot start ruvak: " + bin + "/ruvak"),
-            std::string::npos) << RowText(17);
+            std::string::npos)
+      << RowText(17);
   // The error tone of the settings (220 Hz) for the missing program and X.
   int tones = 0;
-  for (const std::string& r : platform::script::Record()) tones += r == "tone 220 55";
+  for (const std::string& r : platform::script::Record())
+    tones += r == "tone 220 55";
   EXPECT_EQ(tones, 2);
 }
 
@@ -178,7 +183,8 @@ TEST_F(SetupHubTest, RebuildShowsItsResult) {
   HubEnd end = Run(Block(), setup::HubStart::kHandedOver, "C");
   EXPECT_EQ(end.how, "waiting");
   EXPECT_NE(RowText(17).find("Not rebuilt; the installation is as it was."),
-            std::string::npos) << RowText(17);
+            std::string::npos)
+      << RowText(17);
   EXPECT_TRUE(Shows("TALVEN.TOML:")) << platform::script::ScreenText();
   EXPECT_TRUE(Shows("access_number: 300 is outside 0 to 255"));
   EXPECT_EQ(ReadFile(sys + "/TALVEN.SET"), set);

@@ -56,7 +56,8 @@ TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
     const char* name;
     int access;
     const char* password;
-  } want_users[] = {{"GUEST", 1, ""}, {"ALICE", 2, "ALICE"}, {"ADMIN", 3, "ADMIN"}};
+  } want_users[] = {
+      {"GUEST", 1, ""}, {"ALICE", 2, "ALICE"}, {"ADMIN", 3, "ADMIN"}};
   for (const auto& w : want_users) {
     const auto u = shared::FindUser(ks, users, w.name);
     ASSERT_TRUE(u) << w.name;
@@ -93,8 +94,8 @@ TEST(SetupInitTest, DemonstrationReadsBackThroughTheShellsReaders) {
     EXPECT_EQ(shared::TrimRight(e.directory), sys.substr(1)) << r.title;
     const std::string command = shared::TrimRight(e.command);
     if (command.rfind("Startup-Sequence", 0) == 0) {
-      const std::string batch =
-          ReadFile(sys + "/START" + command.substr(command.size() - 3) + ".BAT");
+      const std::string batch = ReadFile(
+          sys + "/START" + command.substr(command.size() - 3) + ".BAT");
       EXPECT_NE(batch.find("read x"), std::string::npos) << command;
     }
   }
@@ -152,7 +153,10 @@ TEST(SetupInitTest, RefusalsAndUsage) {
            {"--help"}, {"help"}, {"-h"}, {"log", "--help"}}) {
     const SetupRun run = RunSetup(args);
     EXPECT_EQ(run.status, 0) << args[0];
-    EXPECT_EQ(run.out.rfind("usage: talven-setup build CONFIG DIR [--allow-unusable]\n", 0), 0u);
+    EXPECT_EQ(
+        run.out.rfind(
+            "usage: talven-setup build CONFIG DIR [--allow-unusable]\n", 0),
+        0u);
     EXPECT_EQ(run.err, "");
   }
   const SetupRun version = RunSetup({"--version"});
@@ -192,7 +196,8 @@ TEST(SetupInitTest, CheckConfigRefusesWhatCannotBeUsed) {
     void (*change)(setup::Config&);
     const char* words;
   } cases[] = {
-      {[](setup::Config& c) { c.users[1].password = "alice"; }, "cannot be typed"},
+      {[](setup::Config& c) { c.users[1].password = "alice"; },
+       "cannot be typed"},
       {[](setup::Config& c) { c.users[0].name = "Guest"; }, "cannot be typed"},
       {[](setup::Config& c) { c.users[0].name = std::string(21, 'G'); },
        "longer than the 20"},
@@ -211,7 +216,9 @@ TEST(SetupInitTest, CheckConfigRefusesWhatCannotBeUsed) {
        "plain file name"},
       {[](setup::Config& c) { c.batch_files[0].name = "talven.set"; },
        "own files"},
-      {[](setup::Config& c) { c.settings.system_directory = std::string(51, 'd'); },
+      {[](setup::Config& c) {
+         c.settings.system_directory = std::string(51, 'd');
+       },
        "system directory"},
   };
   for (const auto& c : cases) {

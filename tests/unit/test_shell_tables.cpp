@@ -30,8 +30,8 @@ TEST(ShellLayout, TwoColumnsSplitAfterHalf) {
     int n, i, row, column;
   };
   const Case cases[] = {
-      {13, 0, 12, 4},  {13, 6, 18, 4},  {13, 7, 12, 42}, {13, 13, 18, 42},
-      {14, 7, 18, 4},  {14, 8, 11, 42}, {14, 14, 17, 42}, {25, 12, 21, 4},
+      {13, 0, 12, 4},  {13, 6, 18, 4},   {13, 7, 12, 42},  {13, 13, 18, 42},
+      {14, 7, 18, 4},  {14, 8, 11, 42},  {14, 14, 17, 42}, {25, 12, 21, 4},
       {25, 13, 9, 42}, {12, 12, 21, 23},
   };
   for (const Case& c : cases) {
@@ -50,24 +50,39 @@ TEST(ShellMoves, EveryMoveWrapsAsTheMenuIsLaidOut) {
   };
   const Case cases[] = {
       // One column: right is down, left is up; both wrap.
-      {Move::Up, 0, 4, 4},       {Move::Down, 4, 4, 0},
-      {Move::Right, 2, 4, 3},    {Move::Left, 0, 4, 4},
-      {Move::Home, 3, 4, 0},     {Move::End, 1, 4, 4},
-      {Move::Down, 0, 0, 0},     {Move::Up, 0, 0, 0},
+      {Move::Up, 0, 4, 4},
+      {Move::Down, 4, 4, 0},
+      {Move::Right, 2, 4, 3},
+      {Move::Left, 0, 4, 4},
+      {Move::Home, 3, 4, 0},
+      {Move::End, 1, 4, 4},
+      {Move::Down, 0, 0, 0},
+      {Move::Up, 0, 0, 0},
       // 14 entries (n = 13, h = 6).
-      {Move::Right, 13, 13, 0},  {Move::Left, 0, 13, 13},
-      {Move::Down, 6, 13, 7},    {Move::Right, 0, 13, 7},
-      {Move::Right, 7, 13, 1},   {Move::Right, 6, 13, 13},
-      {Move::Left, 7, 13, 0},    {Move::Left, 6, 13, 12},
-      {Move::Up, 7, 13, 6},      {Move::Up, 0, 13, 13},
+      {Move::Right, 13, 13, 0},
+      {Move::Left, 0, 13, 13},
+      {Move::Down, 6, 13, 7},
+      {Move::Right, 0, 13, 7},
+      {Move::Right, 7, 13, 1},
+      {Move::Right, 6, 13, 13},
+      {Move::Left, 7, 13, 0},
+      {Move::Left, 6, 13, 12},
+      {Move::Up, 7, 13, 6},
+      {Move::Up, 0, 13, 13},
       // 15 entries (n = 14, h = 7).
-      {Move::Right, 14, 14, 7},  {Move::Right, 7, 14, 0},
-      {Move::Left, 0, 14, 7},    {Move::Right, 0, 14, 8},
-      {Move::Left, 8, 14, 0},    {Move::Left, 1, 14, 8},
-      {Move::Left, 7, 14, 14},   {Move::Down, 7, 14, 8},
+      {Move::Right, 14, 14, 7},
+      {Move::Right, 7, 14, 0},
+      {Move::Left, 0, 14, 7},
+      {Move::Right, 0, 14, 8},
+      {Move::Left, 8, 14, 0},
+      {Move::Left, 1, 14, 8},
+      {Move::Left, 7, 14, 14},
+      {Move::Down, 7, 14, 8},
       // 26 entries (n = 25, h = 12).
-      {Move::Right, 12, 25, 25}, {Move::Right, 25, 25, 0},
-      {Move::Left, 0, 25, 25},   {Move::Left, 13, 25, 0},
+      {Move::Right, 12, 25, 25},
+      {Move::Right, 25, 25, 0},
+      {Move::Left, 0, 25, 25},
+      {Move::Left, 13, 25, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(talven::MoveSelection(c.move, c.selection, c.n), c.expected)
@@ -98,10 +113,10 @@ TEST(ShellClockText, TwelveHourClockAndDateLine) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 5, "12:00:05 am "},   {0, 59, 59, "12:59:59 am "},
-      {1, 2, 3, " 1:02:03 am "},   {11, 59, 59, "11:59:59 am "},
-      {12, 0, 0, "12:00:00 pm "},  {12, 30, 0, "12:30:00 pm "},
-      {13, 5, 0, " 1:05:00 pm "},  {23, 59, 59, "11:59:59 pm "},
+      {0, 0, 5, "12:00:05 am "},  {0, 59, 59, "12:59:59 am "},
+      {1, 2, 3, " 1:02:03 am "},  {11, 59, 59, "11:59:59 am "},
+      {12, 0, 0, "12:00:00 pm "}, {12, 30, 0, "12:30:00 pm "},
+      {13, 5, 0, " 1:05:00 pm "}, {23, 59, 59, "11:59:59 pm "},
   };
   for (const Case& c : cases) {
     platform::DateTime t{2026, 3, 7, c.hour, c.minute, c.second};
@@ -127,14 +142,10 @@ TEST(ShellCommandText, CommandsAndTheirRequests) {
     bool drive_ok;
   };
   const Case cases[] = {
-      {"WP", "WP", 0, 0, 0, true},
-      {"WP ,A", "WP ", 4, 'A', 0, true},
-      {"WP &", "WP ", 0, 0, 4, true},
-      {"WP ,A&", "WP ", 4, 'A', 6, true},
-      {"WP &,A", "WP ", 5, 'A', 4, true},
-      {"WP,a", "WP", 3, 'a', 0, false},
-      {"WP,", "WP", 3, 0, 0, false},
-      {"WP,1&", "WP", 3, '1', 5, false},
+      {"WP", "WP", 0, 0, 0, true},        {"WP ,A", "WP ", 4, 'A', 0, true},
+      {"WP &", "WP ", 0, 0, 4, true},     {"WP ,A&", "WP ", 4, 'A', 6, true},
+      {"WP &,A", "WP ", 5, 'A', 4, true}, {"WP,a", "WP", 3, 'a', 0, false},
+      {"WP,", "WP", 3, 0, 0, false},      {"WP,1&", "WP", 3, '1', 5, false},
   };
   for (const Case& c : cases) {
     const talven::CommandRequest s = talven::ParseCommand(c.command);
@@ -172,7 +183,10 @@ TEST(ShellCommandText, BatchNameCharacters) {
   EXPECT_FALSE(talven::PlainNameCharacters("/01"));
   EXPECT_FALSE(talven::PlainNameCharacters("0\\1"));
   EXPECT_FALSE(talven::PlainNameCharacters(".01"));
-  EXPECT_FALSE(talven::PlainNameCharacters(std::string("0\0" "1", 3)));
+  EXPECT_FALSE(
+      talven::PlainNameCharacters(std::string("0\0"
+                                              "1",
+                                              3)));
   EXPECT_FALSE(talven::PlainNameCharacters("0 1"));
   EXPECT_FALSE(talven::PlainNameCharacters("01"));
 }

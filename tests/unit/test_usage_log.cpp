@@ -54,11 +54,12 @@ TEST_F(UsageLogTest, RecordFieldsCutPaddedAndShortRecords) {
                       "An application title longer than thirty-two", "03-07-26",
                       "09:05:01", ""};
   const std::string bytes = shared::EncodeLogRecord(r);
-  EXPECT_EQ(bytes, "A USER NAME LONGER T"
-                   "An application title longer than"
-                   "03-07-26"
-                   "09:05:01"
-                   "        ");
+  EXPECT_EQ(bytes,
+            "A USER NAME LONGER T"
+            "An application title longer than"
+            "03-07-26"
+            "09:05:01"
+            "        ");
   const shared::LogRecord short_one = shared::DecodeLogRecord("ABC");
   EXPECT_EQ(short_one.user_name, std::string("ABC") + std::string(17, '\0'));
   EXPECT_EQ(short_one.stop_time, std::string(8, '\0'));
@@ -71,8 +72,8 @@ TEST_F(UsageLogTest, RecordFieldsCutPaddedAndShortRecords) {
 
 TEST_F(UsageLogTest, FirstStartCreatesHeaderAndZeroRecordTwo) {
   EXPECT_EQ(shared::CloseLastRecord(settings_, std::nullopt), std::nullopt);
-  EXPECT_EQ(Log(), Rec("", "TALVEN", "03-07-26", "2", "") +
-                       std::string(76, '\0'));
+  EXPECT_EQ(Log(),
+            Rec("", "TALVEN", "03-07-26", "2", "") + std::string(76, '\0'));
 }
 
 TEST_F(UsageLogTest, RunOfAnApplicationAndStayAtDos) {
@@ -272,7 +273,8 @@ TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
   int parent_count = 0;
   int child_count = 0;
   for (int n = 3; n <= 2 + 2 * kEach; ++n) {
-    const std::string user_field = log.substr(static_cast<size_t>(n - 1) * 76, 20);
+    const std::string user_field =
+        log.substr(static_cast<size_t>(n - 1) * 76, 20);
     if (shared::TrimRight(user_field) == "PARENT") ++parent_count;
     if (shared::TrimRight(user_field) == "CHILD") ++child_count;
   }
