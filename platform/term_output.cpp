@@ -246,6 +246,14 @@ std::string MoveBytes(const TermCaps& caps, const TermState& st, int r, int c,
     if (c > 0) Keep(&from_start, Repeat(caps.cuf1, c));
     if (c == 0 || !from_start.empty()) Keep(&column, caps.cr + from_start);
   }
+  // To the next row's column: the next-line move, where the terminal has
+  // one that is not a line feed.
+  std::string next_row;
+  if (dr == 1 && !caps.nel.empty() &&
+      caps.nel.find('\n') == std::string::npos) {
+    const std::string from_start = c == 0 ? std::string() : Expand(caps.cuf, c);
+    if (c == 0 || !from_start.empty()) next_row = caps.nel + from_start;
+  }
   std::string vertical;
   if (dr > 0) {
     Keep(&vertical, Expand(caps.cud, dr));
@@ -261,6 +269,7 @@ std::string MoveBytes(const TermCaps& caps, const TermState& st, int r, int c,
     Keep(&best, column);
     return best;
   }
+  Keep(&best, next_row);
   if (vertical.empty()) return best;
   if (dc == 0) {
     Keep(&best, vertical);
@@ -353,6 +362,7 @@ TermCaps LoadTermCaps(bool utf8) {
   caps.cud = Str("cud");
   caps.cud1 = Str("cud1");
   caps.cr = Str("cr");
+  caps.nel = Str("nel");
   caps.sgr0 = Str("sgr0");
   caps.setaf = Str("setaf");
   caps.setab = Str("setab");
@@ -472,6 +482,12 @@ void EncodeCells(const TermCaps& caps, const CellRows& cells, TermState& state,
         want.fg = state.pen.fg;
         want.bold = state.pen.bold;
         want.blink = state.pen.blink;
+      } else if (blank && next_needs_pen) {
+        // ... and when it does, the blank takes the next character's colour
+        // with its own background, so that only the background changes.
+        const Pen next = PenOf(caps, cells[r][c + 1].attr);
+        want.fg = next.fg;
+        want.bold = next.bold;
       }
       // A run of blanks in one background: erased rather than written,
       // where that is shorter and the terminal erases in its background.

@@ -15,7 +15,8 @@ namespace platform {
 // gives them (empty when the terminal lacks one); those with parameters are
 // expanded when used.
 struct TermCaps {
-  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cud1, cr;
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cud1, cr,
+      nel;
   std::string sgr0, setaf, setab, bold, blink, rev, smacs, rmacs;
   std::string ech, el, clear_all, rmam, smam;
   // The terminal's character for each line-drawing character of the

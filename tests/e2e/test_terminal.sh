@@ -17,7 +17,9 @@ e2e_expect_eq "row 12 sides" "$(e2e_row 12)" "║$(printf ' %.0s' $(seq 78))║"
 e2e_expect_eq "glyphs of 1-31 and 127" "$(e2e_row 3 | sed 's/^║ //; s/ *║$//')" \
   "GLYPHS ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 colors=$(e2e_screen_colors | sed -n 4p)
-for want in $'\e[93m\e[44mYB' $'\e[97m\e[41mWR' $'\e[5m\e[92mBG' \
+# A blank shows only its background: it is drawn in the colour of the
+# character after it, which then changes only the background.
+for want in $'\e[93m\e[44mYB' $'\e[97m\e[40m \e[41mWR' $'\e[92m\e[40m \e[5mBG' \
             $'\e[30m\e[47m0' $'\e[34m\e[40m1' $'\e[33m6' $'\e[90m8' $'\e[97mF'; do
   case $colors in
     *"$want"*) ;;

@@ -56,8 +56,8 @@ const Case kCases[] = {
        Put(c, 9, 25, " Menu entry number 1 ", kText);
        Put(c, 10, 25, " Menu entry number 2 ", kBar);
      },
-     "\033[9;25H Menu entry number 1 \033[10;25H\033[97;46m Menu entry number "
-     "2 "},
+     "\033[9;25H Menu entry number 1 \033E\033[24C\033[97;46m Menu entry "
+     "number 2 "},
     {"bar moves down", "linux", true, 24, 43, kText,
      [](CellRows& c) {
        Put(c, 9, 25, " Menu entry number 1 ", kText);
@@ -65,6 +65,14 @@ const Case kCases[] = {
      },
      "\033[9;25H Menu entry number 1 \033[10;25H\033[1;46m Menu entry number "
      "2 "},
+    {"a blank between two pens changes only the background", "xterm-256color",
+     true, 24, 43, kText,
+     [](CellRows& c) {
+       Put(c, 10, 25, " Menu", kBar);
+       Put(c, 10, 30, " ", 0x40);
+       Put(c, 10, 31, "entry number 2 ", kBar);
+     },
+     "\033[10;25H\033[97;46m Menu\033[41m \033[46mentry number 2 "},
     {"bright to plain needs the reset", "linux", true, 0, 0, kBar,
      [](CellRows& c) { Put(c, 24, 42, "0", kText); },
      "\033[24;42H\033[m\017\033[37;44m0"},
@@ -127,7 +135,7 @@ TEST(TermOutput, FullRedrawClearsInTheCommonBackground) {
   platform::EncodeClear(caps, cells, state, &out);
   platform::EncodeCells(caps, cells, state, &out);
   EXPECT_EQ(out,
-            "\033(B\033[0;37;44m\033[H\033[2J\033[93mX\033[1B\b\033[40m  "
+            "\033(B\033[0;37;44m\033[H\033[2J\033[93mX\033E\033[40m  "
             "\033[25;79H\033[37;44mab");
   // After the last column the cursor is not trusted: the next move is
   // absolute.
