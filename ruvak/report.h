@@ -65,6 +65,8 @@ struct ReportState : shared::ProgramFrame {
   int64_t last_present_ms = -1000000;
   int64_t last_poll_ms = -1000000;  // when a run last asked for a waiting key
   int polls_skipped = 0;            // questions left out since then
+  int64_t run_clock_ms = 0;         // the clock as a run read it last
+  int clock_reads_left = 0;         // calls of RunClockMs until it reads again
   // Nesting of step functions: 1 while one runs; the deepest seen.
   int depth = 0;
   int max_depth = 0;
@@ -108,6 +110,9 @@ Key GetKey(ReportState& st);
 void ClickIfPending(ReportState& st);
 // Shows the grid when ~30 ms have passed since it was last shown.
 void PresentSometimes(ReportState& st);
+// The clock for the record loops of a run, read afresh every few calls only:
+// a read costs more than handling a record.
+int64_t RunClockMs(ReportState& st);
 void PresentNow(ReportState& st);
 // " 12": a number as its signed text (a blank or "-", then the digits).
 std::string SignedNumber(long value);

@@ -23,6 +23,7 @@ const char* const kMenuTexts[kMenuItems] = {"Print Report", "Delete Log File",
 constexpr int kFirstItemRow = 12;
 constexpr int kItemCol = 29;
 constexpr int64_t kPresentIntervalMs = 30;
+constexpr int kClockReadEveryCalls = 32;
 
 }  // namespace
 
@@ -46,8 +47,16 @@ void ClickIfPending(ReportState& st) {
   if (!st.last_key.Empty()) Click(st);
 }
 
+int64_t RunClockMs(ReportState& st) {
+  if (--st.clock_reads_left < 0) {
+    st.clock_reads_left = kClockReadEveryCalls - 1;
+    st.run_clock_ms = platform::MonotonicMs();
+  }
+  return st.run_clock_ms;
+}
+
 void PresentSometimes(ReportState& st) {
-  const int64_t now = platform::MonotonicMs();
+  const int64_t now = RunClockMs(st);
   if (now - st.last_present_ms >= kPresentIntervalMs) {
     shared::Present(st.screen);
     st.last_present_ms = now;

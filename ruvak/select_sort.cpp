@@ -361,7 +361,7 @@ bool EscWaiting(ReportState& st) {
   // Choice: the terminal is asked at most every few milliseconds (or every
   // few thousand records), not for every record: each question costs system
   // calls, and [ESC] still acts at once for the person at the keyboard.
-  const int64_t now = platform::MonotonicMs();
+  const int64_t now = RunClockMs(st);
   if (++st.polls_skipped < kPollEveryCalls &&
       now - st.last_poll_ms < kPollEveryMs) {
     return false;
@@ -412,6 +412,7 @@ ReportStep RunReport(ReportState& st) {
   PresentNow(st);
 
   st.polls_skipped = kPollEveryCalls;  // the first record asks at once
+  st.clock_reads_left = 0;
   ReportRun run;
   run.primary = r.primary_sort;
   run.secondary = r.secondary_sort;
