@@ -5,7 +5,7 @@
 set(TALVEN_PLATFORM_ONLY_HEADERS
     curses.h ncurses.h ncursesw/ term.h termios.h termio.h unistd.h
     signal.h csignal spawn.h fcntl.h poll.h dirent.h pwd.h grp.h
-    langinfo.h dlfcn.h pty.h utmp.h sys/ linux/)
+    langinfo.h dlfcn.h pty.h utmp.h filesystem sys/ linux/)
 set(TALVEN_PLATFORM_ONLY_CALLS
     fork vfork execl execle execlp execv execve execvp execvpe fexecve
     system popen pclose posix_spawn posix_spawnp ioctl

@@ -4,7 +4,6 @@
 #include "setup/commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -23,8 +22,6 @@
 
 namespace setup {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: talven-setup build CONFIG DIR [--allow-unusable]\n"
@@ -73,17 +70,15 @@ bool ReadWholeFile(const std::string& path, size_t limit,
   return true;
 }
 
-// The permission bits of path, when it exists.
-std::optional<fs::perms> PermissionsOf(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) return std::nullopt;
-  return st.permissions();
-}
+// Permission bits as chmod numbers them.
+constexpr unsigned kGroupWrite = 0020;
+constexpr unsigned kOthersRead = 0004;
+constexpr unsigned kOthersWrite = 0002;
 
-bool OthersMay(const std::string& path, fs::perms bit) {
-  const auto perms = PermissionsOf(path);
-  return perms && (*perms & bit) != fs::perms::none;
+// True when path exists and any of the permission bits in bits is set.
+bool OthersMay(const std::string& path, unsigned bits) {
+  const std::optional<unsigned> perms = platform::PermissionsOf(path);
+  return perms && (*perms & bits) != 0;
 }
 
 std::string FileMessage(const std::string& config_path, const Problem& p) {
@@ -94,15 +89,14 @@ std::string FileMessage(const std::string& config_path, const Problem& p) {
 // installation.
 void WarnAboutPermissions(const std::string& config_path, const Config& config,
                           BuildReport& report) {
-  if (HoldsPasswords(config) &&
-      OthersMay(config_path, fs::perms::others_read)) {
+  if (HoldsPasswords(config) && OthersMay(config_path, kOthersRead)) {
     report.warnings.push_back(
         config_path +
         " can be read by other users, and it holds passwords "
         "(chmod 600 " +
         config_path + ")");
   }
-  if (OthersMay(report.dir, fs::perms::others_write | fs::perms::group_write)) {
+  if (OthersMay(report.dir, kOthersWrite | kGroupWrite)) {
     const std::string text =
         " can be written by other users than its owner, "
         "who could replace any file in it (chmod go-w ";
@@ -111,15 +105,14 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
   }
   for (const std::string& name : report.written) {
     const std::string path = platform::LinuxPath(report.dir + "/" + name);
-    if (FileHoldsPasswords(config, name) &&
-        OthersMay(path, fs::perms::others_read)) {
+    if (FileHoldsPasswords(config, name) && OthersMay(path, kOthersRead)) {
       const std::string text =
           " can be read by other users, and it holds "
           "passwords, which its scrambling does not "
           "protect (chmod o-r ";
       report.warnings.push_back(path + text + path + ")");
     }
-    if (!OthersMay(path, fs::perms::others_write)) continue;
+    if (!OthersMay(path, kOthersWrite)) continue;
     const bool batch =
         name.size() > 4 && (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                             name.compare(name.size() - 4, 4, ".bat") == 0);
@@ -467,8 +460,7 @@ BuildReport BuildFromFile(const std::string& config_path,
   // Choice: a system directory without SETUP.EXE gets a link to this
   // program, so that [F3] reaches the hub; an existing one is left alone.
   const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(link, ec))) {
+  if (!platform::OwnershipOf(link)) {
     const std::string self = platform::SelfExecutable();
     if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
       report.written.push_back("SETUP.EXE");
