@@ -1,5 +1,6 @@
 # What only platform/ may use: the system headers and the C library calls
-# that talk to the terminal, processes, signals and devices. This is the one
+# that talk to the terminal, processes, signals, devices and the file
+# system (the layers above reach files through platform/). This is the one
 # list; cmake/check_layer.cmake applies it to every layer above platform/.
 # A header entry may end in "/" to cover a whole directory of headers.
 set(TALVEN_PLATFORM_ONLY_HEADERS
