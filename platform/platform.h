@@ -207,6 +207,10 @@ class File {
 
 bool IsReadableFile(const std::string& path);  // a directory is not a file
 bool IsDirectory(const std::string& path);
+// True when path names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+// The permission bits of what path names (links followed), when it exists.
+std::optional<unsigned> PermissionsOf(const std::string& path);
 // True when something of that name exists, readable or not.
 bool PathExists(const std::string& path);
 // True when both paths exist and name the same file (links followed).

@@ -177,154 +177,174 @@ int ChoiceBlockColumn(const std::vector<std::string>& choices, int pc_ports) {
   return x < 2 ? 2 : x;
 }
 
-// The configuration screen: port field, lines field and the save question.
-ReportStep ConfigurePrinter(ReportState& st) {
-  const shared::Colors& c = st.settings.colors;
-  shared::DrawScreenFrame(st.screen, c,
-                          "P R I N T E R   C O N F I G U R A T I O N");
-  PutText(st, 24, 32, c.title, "[ESC] - SAVE/EXIT");
-  shared::ShowCursor(st.screen, false);
+namespace {
 
-  // Choice: a file that cannot be read or written, or a damaged line, is
-  // named on the screen and the machine's default is shown instead.
+// What the configuration screen edits: the choices, the one picked, the
+// lines per page, and where the fields stand on the screen.
+struct PrinterForm {
+  std::vector<std::string> choices;
+  int count = 0;
+  int pc_ports = 0;
+  int current = 0;  // 0-based; meaningless when count is 0
+  int lines = 0;
+  int x = 0;            // column of the field block
+  int first_shown = 0;  // first choice on the port row
+};
+
+enum class Field { kPort, kLines, kSave };
+
+// The settings the screen starts from: the file as it is, or the machine's
+// default, written first when the file is missing.
+// Choice: a file that cannot be read or written, or a damaged line, is
+// named in *problem and the machine's default is shown instead.
+PrinterInfo LoadPrinterInfo(const ReportState& st, std::string* problem) {
   PrinterInfo info;
-  std::string problem;
   if (PrinterInfoPresent(st.settings)) {
-    if (!ReadPrinterInfo(st.settings, &info, &problem)) {
+    if (!ReadPrinterInfo(st.settings, &info, problem)) {
       info = EquipmentDefault(shared::GetEquipment());
-      problem += "; the defaults are shown";
+      *problem += "; the defaults are shown";
     }
   } else {
     info = EquipmentDefault(shared::GetEquipment());
-    if (!WritePrinterInfo(st.settings, info, &problem)) {
-      problem += "; the defaults are shown";
+    if (!WritePrinterInfo(st.settings, info, problem)) {
+      *problem += "; the defaults are shown";
     } else {
       PrinterInfo back;
-      if (ReadPrinterInfo(st.settings, &back, &problem)) info = back;
+      if (ReadPrinterInfo(st.settings, &back, problem)) info = back;
     }
   }
+  return info;
+}
 
+// The choices this machine offers, the one info names picked.
+PrinterForm MakePrinterForm(const PrinterInfo& info) {
+  PrinterForm f;
   const platform::Equipment equipment = shared::GetEquipment();
-  const std::vector<std::string> choices = PrinterChoices(equipment);
-  const int count = static_cast<int>(choices.size());
-  const int pc_ports = static_cast<int>(PortChoices(equipment).size());
-  int current = 0;  // 0-based; meaningless when count is 0
-  for (int i = 0; i < count && info.port != kNoPort; ++i) {
-    if (choices[i] == info.port) {
-      current = i;
+  f.choices = PrinterChoices(equipment);
+  f.count = static_cast<int>(f.choices.size());
+  f.pc_ports = static_cast<int>(PortChoices(equipment).size());
+  for (int i = 0; i < f.count && info.port != kNoPort; ++i) {
+    if (f.choices[i] == info.port) {
+      f.current = i;
       break;
     }
   }
-  int lines = info.lines_per_page;
-  const int x = ChoiceBlockColumn(choices, pc_ports);
-  PutText(st, kPortRow, x + 2, c.title, "Printer port:");
-  PutText(st, kLinesRow, x, c.title, "Lines per page:");
-  PutText(st, kLinesRow, x + 16, c.text, RightAligned(lines, 3));
-  if (!problem.empty()) ShowMessageRow(st, kMessageRow, problem);
+  f.lines = info.lines_per_page;
+  f.x = ChoiceBlockColumn(f.choices, f.pc_ports);
+  return f;
+}
 
-  // Choice: when the queues do not fit on the row, the row shows the
-  // choices from the first one that lets the current one be seen.
-  int first_shown = 0;
-  auto draw_ports = [&](int current_fg) {
-    int col = x + 16;
-    const int last_col = shared::kCols - 1;
-    auto width = [&](int from, int to) {
-      int w = 0;
-      for (int i = from; i <= to; ++i)
-        w += static_cast<int>(choices[i].size()) + 2;
-      return w;
-    };
-    if (width(0, count - 1) > last_col - col + 1) {
-      if (current < first_shown) first_shown = current;
-      while (first_shown < current &&
-             width(first_shown, current) > last_col - col + 1) {
-        ++first_shown;
-      }
-      PutText(st, kPortRow, col, c.text,
-              std::string(static_cast<size_t>(last_col - col + 1), ' '));
-    }
-    for (int i = first_shown; i < count; ++i) {
-      if (col + static_cast<int>(choices[i].size()) + 1 > last_col) break;
-      const std::string text = " " + choices[i] + " ";
-      if (i == current) {
-        PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);
-      } else {
-        PutText(st, kPortRow, col, c.text, text);
-      }
-      col += static_cast<int>(text.size());
-    }
-  };
+// The width on the port row of the choices from..to.
+int ChoicesWidth(const PrinterForm& f, int from, int to) {
+  int w = 0;
+  for (int i = from; i <= to; ++i)
+    w += static_cast<int>(f.choices[i].size()) + 2;
+  return w;
+}
 
-  enum class Field { kPort, kLines, kSave };
-  Field field = Field::kPort;
-  while (field != Field::kSave) {
-    if (field == Field::kPort) {
-      if (count == 0) {
-        PutText(st, kPortRow, x + 16, c.title, kNoPort);
-        field = Field::kLines;
+// The port row, the current choice in current_fg on the bar.
+// Choice: when the queues do not fit on the row, the row shows the
+// choices from the first one that lets the current one be seen.
+void DrawPorts(ReportState& st, PrinterForm& f, int current_fg) {
+  const shared::Colors& c = st.settings.colors;
+  int col = f.x + 16;
+  const int last_col = shared::kCols - 1;
+  if (ChoicesWidth(f, 0, f.count - 1) > last_col - col + 1) {
+    if (f.current < f.first_shown) f.first_shown = f.current;
+    while (f.first_shown < f.current &&
+           ChoicesWidth(f, f.first_shown, f.current) > last_col - col + 1) {
+      ++f.first_shown;
+    }
+    PutText(st, kPortRow, col, c.text,
+            std::string(static_cast<size_t>(last_col - col + 1), ' '));
+  }
+  for (int i = f.first_shown; i < f.count; ++i) {
+    if (col + static_cast<int>(f.choices[i].size()) + 1 > last_col) break;
+    const std::string text = " " + f.choices[i] + " ";
+    if (i == f.current) {
+      PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);
+    } else {
+      PutText(st, kPortRow, col, c.text, text);
+    }
+    col += static_cast<int>(text.size());
+  }
+}
+
+// The port field: the arrows move among the choices until a key leaves it.
+Field EditPort(ReportState& st, PrinterForm& f) {
+  const shared::Colors& c = st.settings.colors;
+  if (f.count == 0) {
+    PutText(st, kPortRow, f.x + 16, c.title, kNoPort);
+    return Field::kLines;
+  }
+  DrawPorts(st, f, st.blink_bar_fg);
+  Click(st);
+  while (true) {
+    const Key k = GetKey(st);
+    if (IsExtended(k, platform::scan::kLeft)) {
+      f.current = f.current == 0 ? f.count - 1 : f.current - 1;
+    } else if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
+      f.current = f.current == f.count - 1 ? 0 : f.current + 1;
+    } else if (IsExtended(k, platform::scan::kHome)) {
+      f.current = 0;
+    } else if (IsExtended(k, platform::scan::kEnd)) {
+      f.current = f.count - 1;
+    } else if (IsExtended(k, platform::scan::kUp) ||
+               IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
+      DrawPorts(st, f, c.bar_fg);
+      return Field::kLines;
+    } else if (IsChar(k, kEscape)) {
+      DrawPorts(st, f, c.bar_fg);
+      return Field::kSave;
+    } else {
+      ErrorBeep(st);
+      continue;
+    }
+    return Field::kPort;
+  }
+}
+
+// The lines field: the arrows count within kMinLines..kMaxLines until a key
+// leaves it.
+Field EditLines(ReportState& st, PrinterForm& f) {
+  const shared::Colors& c = st.settings.colors;
+  PutTextIn(st, kLinesRow, f.x + 16, c.bar_fg, c.bar_bg,
+            RightAligned(f.lines, 3));
+  Click(st);
+  while (true) {
+    const Key k = GetKey(st);
+    if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
+      if (++f.lines == kMaxLines + 1) {
+        f.lines = kMaxLines;
+        ErrorBeep(st);
         continue;
       }
-      draw_ports(st.blink_bar_fg);
-      Click(st);
-      while (true) {
-        const Key k = GetKey(st);
-        if (IsExtended(k, platform::scan::kLeft)) {
-          current = current == 0 ? count - 1 : current - 1;
-        } else if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
-          current = current == count - 1 ? 0 : current + 1;
-        } else if (IsExtended(k, platform::scan::kHome)) {
-          current = 0;
-        } else if (IsExtended(k, platform::scan::kEnd)) {
-          current = count - 1;
-        } else if (IsExtended(k, platform::scan::kUp) ||
-                   IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
-          draw_ports(c.bar_fg);
-          field = Field::kLines;
-        } else if (IsChar(k, kEscape)) {
-          draw_ports(c.bar_fg);
-          field = Field::kSave;
-        } else {
-          ErrorBeep(st);
-          continue;
-        }
-        break;
+    } else if (IsExtended(k, platform::scan::kLeft)) {
+      if (--f.lines == kMinLines - 1) {
+        f.lines = kMinLines;
+        ErrorBeep(st);
+        continue;
       }
+    } else if (IsExtended(k, platform::scan::kHome)) {
+      f.lines = kMinLines;
+    } else if (IsExtended(k, platform::scan::kEnd)) {
+      f.lines = kMaxLines;
+    } else if (IsExtended(k, platform::scan::kUp) ||
+               IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
+      return Field::kPort;
+    } else if (IsChar(k, kEscape)) {
+      return Field::kSave;
     } else {
-      PutTextIn(st, kLinesRow, x + 16, c.bar_fg, c.bar_bg,
-                RightAligned(lines, 3));
-      Click(st);
-      while (true) {
-        const Key k = GetKey(st);
-        if (IsExtended(k, platform::scan::kRight) || IsChar(k, ' ')) {
-          if (++lines == kMaxLines + 1) {
-            lines = kMaxLines;
-            ErrorBeep(st);
-            continue;
-          }
-        } else if (IsExtended(k, platform::scan::kLeft)) {
-          if (--lines == kMinLines - 1) {
-            lines = kMinLines;
-            ErrorBeep(st);
-            continue;
-          }
-        } else if (IsExtended(k, platform::scan::kHome)) {
-          lines = kMinLines;
-        } else if (IsExtended(k, platform::scan::kEnd)) {
-          lines = kMaxLines;
-        } else if (IsExtended(k, platform::scan::kUp) ||
-                   IsExtended(k, platform::scan::kDown) || IsChar(k, kReturn)) {
-          field = Field::kPort;
-        } else if (IsChar(k, kEscape)) {
-          field = Field::kSave;
-        } else {
-          ErrorBeep(st);
-          continue;
-        }
-        break;
-      }
+      ErrorBeep(st);
+      continue;
     }
+    return Field::kLines;
   }
+}
 
+// The save question on the bottom row; true for yes.
+bool AskSave(ReportState& st) {
+  const shared::Colors& c = st.settings.colors;
   PutText(st, 24, 2, c.title, std::string(78, ' '));
   PutText(st, 24, 33, c.title, "SAVE (Y/N)? ");
   shared::ShowCursor(st.screen, true);
@@ -333,20 +353,25 @@ ReportStep ConfigurePrinter(ReportState& st) {
     if (IsChar(k, 'N') || IsChar(k, 'n')) {
       shared::ShowCursor(st.screen, false);
       PutTextHere(st, c.title, "NO");
-      return ReportStep::ShowReportMenu;
+      return false;
     }
     if (IsChar(k, 'Y') || IsChar(k, 'y')) break;
     ErrorBeep(st);
   }
   shared::ShowCursor(st.screen, false);
   PutTextHere(st, c.title, "YES");
+  return true;
+}
+
+// Writes the form's choice; a failure is shown until [RETURN].
+void SavePrinterForm(ReportState& st, const PrinterForm& f) {
   PrinterInfo chosen;
-  if (count == 0) {
+  if (f.count == 0) {
     chosen.port = kNoPort;
     chosen.lines_per_page = kDefaultLinesPerPage;
   } else {
-    chosen.port = choices[current];
-    chosen.lines_per_page = lines;
+    chosen.port = f.choices[f.current];
+    chosen.lines_per_page = f.lines;
   }
   std::string why;
   if (!WritePrinterInfo(st.settings, chosen, &why)) {
@@ -354,6 +379,30 @@ ReportStep ConfigurePrinter(ReportState& st) {
     ShowMessageRow(st, kMessageRow + 2, "Press [RETURN] to continue.");
     while (!IsChar(GetKey(st), kReturn)) ErrorBeep(st);
   }
+}
+
+}  // namespace
+
+// The configuration screen: port field, lines field and the save question.
+ReportStep ConfigurePrinter(ReportState& st) {
+  const shared::Colors& c = st.settings.colors;
+  shared::DrawScreenFrame(st.screen, c,
+                          "P R I N T E R   C O N F I G U R A T I O N");
+  PutText(st, 24, 32, c.title, "[ESC] - SAVE/EXIT");
+  shared::ShowCursor(st.screen, false);
+
+  std::string problem;
+  PrinterForm form = MakePrinterForm(LoadPrinterInfo(st, &problem));
+  PutText(st, kPortRow, form.x + 2, c.title, "Printer port:");
+  PutText(st, kLinesRow, form.x, c.title, "Lines per page:");
+  PutText(st, kLinesRow, form.x + 16, c.text, RightAligned(form.lines, 3));
+  if (!problem.empty()) ShowMessageRow(st, kMessageRow, problem);
+
+  Field field = Field::kPort;
+  while (field != Field::kSave) {
+    field = field == Field::kPort ? EditPort(st, form) : EditLines(st, form);
+  }
+  if (AskSave(st)) SavePrinterForm(st, form);
   return ReportStep::ShowReportMenu;
 }
 

@@ -403,6 +403,104 @@ NextRunResult NextRun(ReportState& st, ReportRun& run) {
   return result;
 }
 
+namespace {
+
+// The records a run selects, in the order of their primary keys: slot i of
+// the order is record record_numbers[slot_index[i]] (1-based, as SortIndex
+// orders).
+struct Selection {
+  int32_t count = 0;
+  std::vector<int32_t> slot_index{0};
+  std::vector<int32_t> record_numbers{0};
+};
+
+// One group of equal primary keys on its way into the report order.
+struct KeyGroup {
+  std::vector<std::string> keys{std::string()};
+  std::vector<int32_t> index{0};
+  std::vector<int32_t> slots{0};
+  std::string key;
+  int32_t n = 0;
+};
+
+// Selects every record in the ranges, counting them on the screen, and
+// sorts them on the primary key; false when [ESC] aborts.
+// Choice: the tables grow with the log, so every record in the ranges is
+// selected and a run may hold any number of records.
+bool SelectRecords(ReportState& st, ReportRun& run, Selection* sel) {
+  const ReportRequest& r = st.request;
+  const std::string from_key = DateKey(r.from_date);
+  const std::string to_key = DateKey(r.to_date);
+  std::vector<std::string> sort_keys(1);
+  for (int32_t number = 3; number <= run.record_count; ++number) {
+    const std::string_view rec = Record(run, number);
+    if (InRanges(rec, r, from_key, to_key)) {
+      ++sel->count;
+      sort_keys.push_back(LevelSortKey(rec, run.primary));
+      sel->slot_index.push_back(sel->count);
+      sel->record_numbers.push_back(number);
+      ShowCount(st, sel->count);
+      PresentSometimes(st);
+    }
+    if (EscWaiting(st) && AbortPrompt(st)) return false;
+  }
+  run.selected = sel->count;
+  SortIndex(sort_keys, sel->slot_index, sel->count, 0);
+  return true;
+}
+
+// Sorts a finished group on the secondary key into the report order, which
+// it fills up to position end, and empties it.
+void PlaceGroup(ReportRun& run, const Selection& sel, KeyGroup& g,
+                int32_t end) {
+  SortIndex(g.keys, g.index, g.n, 0);
+  for (int32_t j = 1; j <= g.n; ++j) {
+    run.report_order[end - g.n + j] = sel.record_numbers[g.slots[g.index[j]]];
+  }
+  g.n = 0;
+  g.keys.resize(1);
+  g.index.resize(1);
+  g.slots.resize(1);
+}
+
+// Second level: each group of equal primary keys sorted by the secondary
+// key into the report order; false when [ESC] aborts.
+bool SortGroups(ReportState& st, ReportRun& run, const Selection& sel) {
+  const int32_t count = sel.count;
+  run.report_order.assign(static_cast<size_t>(count) + 1, 0);
+  KeyGroup g;
+  for (int32_t i = 1; i <= count + 1; ++i) {
+    std::string_view rec;
+    std::string key;
+    if (i <= count) {
+      rec = Record(run, sel.record_numbers[sel.slot_index[i]]);
+      if (EscWaiting(st) && AbortPrompt(st)) return false;
+      key = LevelSortKey(rec, run.primary);
+    }
+    if (g.n > 0 && (i > count || key != g.key)) PlaceGroup(run, sel, g, i - 1);
+    if (i > count) break;
+    if (g.n == 0) g.key = key;
+    ++g.n;
+    g.keys.push_back(LevelSortKey(rec, run.secondary));
+    g.index.push_back(g.n);
+    g.slots.push_back(sel.slot_index[i]);
+    PresentSometimes(st);
+  }
+  return true;
+}
+
+// A word of progress on the count row with the cursor after it; returns
+// the column of its closing blank, where the next word goes.
+int ShowProgress(ReportState& st, int col, const std::string& text) {
+  PutText(st, kCountRow, col, st.settings.colors.title, text);
+  CursorBack(st);
+  shared::ShowCursor(st.screen, true);
+  PresentNow(st);
+  return col + static_cast<int>(text.size()) - 1;
+}
+
+}  // namespace
+
 // Steps 1 to 5 of the run: settle, confirm, select, sort on two levels; then
 // the output.
 ReportStep RunReport(ReportState& st) {
@@ -420,77 +518,12 @@ ReportStep RunReport(ReportState& st) {
   std::string why;
   if (!OpenReportLog(st.settings, &run, &why)) return ShowRunFailure(st, why);
 
-  // Choice: the tables grow with the log, so every record in the ranges is
-  // selected and a run may hold any number of records.
-  const std::string from_key = DateKey(r.from_date);
-  const std::string to_key = DateKey(r.to_date);
-  std::vector<std::string> sort_keys(1);
-  std::vector<int32_t> slot_index(1), record_numbers(1);
-  int32_t count = 0;
-  for (int32_t number = 3; number <= run.record_count; ++number) {
-    const std::string_view rec = Record(run, number);
-    if (InRanges(rec, r, from_key, to_key)) {
-      ++count;
-      sort_keys.push_back(LevelSortKey(rec, run.primary));
-      slot_index.push_back(count);
-      record_numbers.push_back(number);
-      ShowCount(st, count);
-      PresentSometimes(st);
-    }
-    if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
-  }
-  run.selected = count;
-
-  SortIndex(sort_keys, slot_index, count, 0);
-  sort_keys = std::vector<std::string>(1);
-  const shared::Colors& c = st.settings.colors;
-  const int sorting_col = 26 + (count == 0 ? 0 : DigitCount(count));
-  PutText(st, kCountRow, sorting_col, c.title, "     Sorting... ");
-  CursorBack(st);
-  shared::ShowCursor(st.screen, true);
-  PresentNow(st);
-
-  // Second level: each group of equal primary keys sorted by the secondary
-  // key into the report order.
-  run.report_order.assign(static_cast<size_t>(count) + 1, 0);
-  std::vector<std::string> group_keys(1);
-  std::vector<int32_t> group_index(1), group_slots(1);
-  std::string group_key;
-  int32_t n = 0;
-  for (int32_t i = 1; i <= count + 1; ++i) {
-    std::string_view rec;
-    std::string key;
-    if (i <= count) {
-      rec = Record(run, record_numbers[slot_index[i]]);
-      if (EscWaiting(st) && AbortPrompt(st)) return ReportStep::ShowReportMenu;
-      key = LevelSortKey(rec, run.primary);
-    }
-    if (n > 0 && (i > count || key != group_key)) {
-      SortIndex(group_keys, group_index, n, 0);
-      for (int32_t j = 1; j <= n; ++j) {
-        run.report_order[i - n - 1 + j] =
-            record_numbers[group_slots[group_index[j]]];
-      }
-      n = 0;
-      group_keys.resize(1);
-      group_index.resize(1);
-      group_slots.resize(1);
-    }
-    if (i > count) break;
-    if (n == 0) group_key = key;
-    ++n;
-    group_keys.push_back(LevelSortKey(rec, run.secondary));
-    group_index.push_back(n);
-    group_slots.push_back(slot_index[i]);
-    PresentSometimes(st);
-  }
-
-  const int done_col = sorting_col + 15;
-  PutText(st, kCountRow, done_col, c.title, "done.     Printing... ");
-  CursorBack(st);
-  shared::ShowCursor(st.screen, true);
-  run.done_col = done_col + 21;
-  PresentNow(st);
+  Selection sel;
+  if (!SelectRecords(st, run, &sel)) return ReportStep::ShowReportMenu;
+  const int sorting_col = 26 + (sel.count == 0 ? 0 : DigitCount(sel.count));
+  const int done_col = ShowProgress(st, sorting_col, "     Sorting... ");
+  if (!SortGroups(st, run, sel)) return ReportStep::ShowReportMenu;
+  run.done_col = ShowProgress(st, done_col, "done.     Printing... ");
   return WriteReport(st, run);
 }
 

@@ -4,7 +4,6 @@
 #include "setup/commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -23,8 +22,6 @@
 
 namespace setup {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: talven-setup build CONFIG DIR [--allow-unusable]\n"
@@ -73,17 +70,15 @@ bool ReadWholeFile(const std::string& path, size_t limit,
   return true;
 }
 
-// The permission bits of path, when it exists.
-std::optional<fs::perms> PermissionsOf(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) return std::nullopt;
-  return st.permissions();
-}
+// Permission bits as chmod numbers them.
+constexpr unsigned kGroupWrite = 0020;
+constexpr unsigned kOthersRead = 0004;
+constexpr unsigned kOthersWrite = 0002;
 
-bool OthersMay(const std::string& path, fs::perms bit) {
-  const auto perms = PermissionsOf(path);
-  return perms && (*perms & bit) != fs::perms::none;
+// True when path exists and any of the permission bits in bits is set.
+bool OthersMay(const std::string& path, unsigned bits) {
+  const std::optional<unsigned> perms = platform::PermissionsOf(path);
+  return perms && (*perms & bits) != 0;
 }
 
 std::string FileMessage(const std::string& config_path, const Problem& p) {
@@ -94,15 +89,14 @@ std::string FileMessage(const std::string& config_path, const Problem& p) {
 // installation.
 void WarnAboutPermissions(const std::string& config_path, const Config& config,
                           BuildReport& report) {
-  if (HoldsPasswords(config) &&
-      OthersMay(config_path, fs::perms::others_read)) {
+  if (HoldsPasswords(config) && OthersMay(config_path, kOthersRead)) {
     report.warnings.push_back(
         config_path +
         " can be read by other users, and it holds passwords "
         "(chmod 600 " +
         config_path + ")");
   }
-  if (OthersMay(report.dir, fs::perms::others_write | fs::perms::group_write)) {
+  if (OthersMay(report.dir, kOthersWrite | kGroupWrite)) {
     const std::string text =
         " can be written by other users than its owner, "
         "who could replace any file in it (chmod go-w ";
@@ -111,15 +105,14 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
   }
   for (const std::string& name : report.written) {
     const std::string path = platform::LinuxPath(report.dir + "/" + name);
-    if (FileHoldsPasswords(config, name) &&
-        OthersMay(path, fs::perms::others_read)) {
+    if (FileHoldsPasswords(config, name) && OthersMay(path, kOthersRead)) {
       const std::string text =
           " can be read by other users, and it holds "
           "passwords, which its scrambling does not "
           "protect (chmod o-r ";
       report.warnings.push_back(path + text + path + ")");
     }
-    if (!OthersMay(path, fs::perms::others_write)) continue;
+    if (!OthersMay(path, kOthersWrite)) continue;
     const bool batch =
         name.size() > 4 && (name.compare(name.size() - 4, 4, ".BAT") == 0 ||
                             name.compare(name.size() - 4, 4, ".bat") == 0);
@@ -379,105 +372,136 @@ void RefuseUnusable(const std::string& config_path, const std::string& text,
   }
 }
 
-BuildReport BuildFromFile(const std::string& config_path,
-                          const std::string& dir_arg, bool allow_unusable) {
-  BuildReport report;
-  report.dir = AbsoluteLexical(dir_arg);
+namespace {
+
+// Reads, parses and checks the configuration; false with report.errors
+// when it cannot be built, its warnings in report.warnings otherwise.
+bool ReadConfigFile(const std::string& config_path, bool allow_unusable,
+                    Config* config, BuildReport& report) {
   std::string text, error;
   if (!ReadWholeFile(config_path, kConfigFileLimit, true, &text, &error)) {
     report.errors.push_back(error);
-    return report;
+    return false;
   }
-  Config config;
   std::vector<Problem> problems, warnings;
-  if (!ParseConfig(text, config_path, &config, &problems, &warnings)) {
+  if (!ParseConfig(text, config_path, config, &problems, &warnings)) {
     for (const Problem& p : problems) {
       report.errors.push_back(FileMessage(config_path, p));
     }
-    return report;
+    return false;
   }
   if (!allow_unusable) {
-    RefuseUnusable(config_path, text, config, report);
-    if (!report.errors.empty()) return report;
+    RefuseUnusable(config_path, text, *config, report);
+    if (!report.errors.empty()) return false;
   }
   for (const Problem& w : warnings) {
     report.warnings.push_back(FileMessage(config_path, w));
   }
+  return true;
+}
 
-  // The directory the programs will reach, links resolved.
-  std::string real = platform::RealPath(report.dir);
-  if (!config.system_directory_given) {
-    config.settings.system_directory =
-        (real.empty() ? report.dir : real).substr(1);
-    config.settings_lines.fields["system_directory"] = 0;
-    const std::vector<Problem> again = ConfigProblems(config);
-    if (!again.empty()) {
-      for (const Problem& p : again) {
-        report.errors.push_back(FileMessage(config_path, p) +
-                                " (the system directory is taken from " +
-                                report.dir +
-                                " since the configuration names none)");
-      }
-      return report;
-    }
+// A configuration that names no system directory gets the one it is built
+// into, links resolved; false when the settings are then wrong.
+bool TakeBuildDirectory(const std::string& config_path, Config& config,
+                        BuildReport& report) {
+  if (config.system_directory_given) return true;
+  const std::string real = platform::RealPath(report.dir);
+  config.settings.system_directory =
+      (real.empty() ? report.dir : real).substr(1);
+  config.settings_lines.fields["system_directory"] = 0;
+  const std::vector<Problem> again = ConfigProblems(config);
+  for (const Problem& p : again) {
+    report.errors.push_back(
+        FileMessage(config_path, p) + " (the system directory is taken from " +
+        report.dir + " since the configuration names none)");
   }
+  return again.empty();
+}
+
+// Creates the directory built into; a system directory taken from it is
+// set again to its real path, one the settings name is compared with it.
+bool MakeBuildDirectory(Config& config, BuildReport& report) {
+  std::string error;
   if (!platform::MakeDirectories(report.dir, &error)) {
     report.errors.push_back("cannot create " + report.dir + ": " + error);
-    return report;
+    return false;
   }
-  real = platform::RealPath(report.dir);
-  if (!config.system_directory_given && !real.empty()) {
-    config.settings.system_directory = real.substr(1);
+  const std::string real = platform::RealPath(report.dir);
+  if (!config.system_directory_given) {
+    if (!real.empty()) config.settings.system_directory = real.substr(1);
+    return true;
   }
-  if (config.system_directory_given) {
-    const std::string named = "/" + config.settings.system_directory;
-    const std::string named_real =
-        platform::RealPath(platform::LinuxPath(named));
-    if (named_real != real) {
-      report.warnings.push_back("the settings name " + named +
-                                " as the system directory, but the "
-                                "files are written to " +
-                                report.dir +
-                                "; the programs will look "
-                                "for them in " +
-                                named);
-    }
+  const std::string named = "/" + config.settings.system_directory;
+  const std::string named_real = platform::RealPath(platform::LinuxPath(named));
+  if (named_real != real) {
+    report.warnings.push_back("the settings name " + named +
+                              " as the system directory, but the "
+                              "files are written to " +
+                              report.dir +
+                              "; the programs will look "
+                              "for them in " +
+                              named);
   }
+  return true;
+}
 
+// Encodes the installation and puts its files in place.
+bool WriteInstallation(const std::string& config_path, const Config& config,
+                       BuildReport& report) {
   std::vector<OutputFile> files;
+  std::vector<Problem> problems;
   if (!EncodeInstallation(config, &files, &problems)) {
     for (const Problem& p : problems) {
       report.errors.push_back(FileMessage(config_path, p));
     }
-    return report;
+    return false;
   }
+  std::string error;
   if (!BuildInstallation(config, report.dir, &error)) {
     report.errors.push_back(error);
-    return report;
+    return false;
   }
   report.ok = true;
   for (const OutputFile& f : files) report.written.push_back(f.name);
+  return true;
+}
 
+// Choice: a system directory without SETUP.EXE gets a link to this
+// program, so that [F3] reaches the hub; an existing one is left alone.
+void LinkSetupProgram(BuildReport& report) {
+  const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
+  if (platform::OwnershipOf(link)) return;
+  const std::string self = platform::SelfExecutable();
+  std::string error;
+  if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
+    report.written.push_back("SETUP.EXE");
+  } else {
+    report.warnings.push_back("cannot link " + link +
+                              " to this program; "
+                              "[F3] of the menu shell will not find it");
+  }
+}
+
+}  // namespace
+
+BuildReport BuildFromFile(const std::string& config_path,
+                          const std::string& dir_arg, bool allow_unusable) {
+  BuildReport report;
+  report.dir = AbsoluteLexical(dir_arg);
+  Config config;
+  if (!ReadConfigFile(config_path, allow_unusable, &config, report) ||
+      !TakeBuildDirectory(config_path, config, report) ||
+      !MakeBuildDirectory(config, report) ||
+      !WriteInstallation(config_path, config, report)) {
+    return report;
+  }
   if (!config.has_logo &&
       platform::IsReadableFile(platform::LinuxPath(report.dir + "/LOGO.TXT"))) {
     report.warnings.push_back(
         "LOGO.TXT is left as it was; the "
         "configuration names no logo");
   }
-  // Choice: a system directory without SETUP.EXE gets a link to this
-  // program, so that [F3] reaches the hub; an existing one is left alone.
-  const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(link, ec))) {
-    const std::string self = platform::SelfExecutable();
-    if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
-      report.written.push_back("SETUP.EXE");
-    } else {
-      report.warnings.push_back("cannot link " + link +
-                                " to this program; "
-                                "[F3] of the menu shell will not find it");
-    }
-  }
+  LinkSetupProgram(report);
   WarnAboutPermissions(config_path, config, report);
   return report;
 }

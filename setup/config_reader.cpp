@@ -218,41 +218,31 @@ shared::Settings DefaultSettings() {
   return s;
 }
 
-void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
-  c->settings = DefaultSettings();
-  c->system_directory_given = false;
-  const toml::node* node = root.get("settings");
-  if (node == nullptr) return;
-  const toml::table* t = node->as_table();
-  if (t == nullptr) {
-    rd.Add(LineOfNode(*node), "settings", "must be a [settings] table");
-    return;
-  }
+// The texts of [settings]; whether it names a system directory.
+void ReadSettingsTexts(Reader& rd, const toml::table& t, Config* c) {
   const std::string where = "settings";
   Lines& lines = c->settings_lines;
-  lines.item = LineOfNode(*t);
-  rd.CheckKeys(
-      *t, "settings",
-      {"system_title", "system_drive", "system_directory", "setup_password",
-       "dos_password", "dos_exit_command", "sign_on_security", "logging",
-       "mouse", "colors", "screen_blank_delay", "password_attempts", "auto_run",
-       "letter_select", "key_click", "key_click_frequency", "error_tone",
-       "error_tone_frequency", "reserved"});
   shared::Settings& s = c->settings;
-  rd.Text(*t, "system_title", where, TextKind::kScreen, lines, &s.system_title);
-  rd.Text(*t, "system_drive", where, TextKind::kScreen, lines, &s.system_drive);
+  rd.Text(t, "system_title", where, TextKind::kScreen, lines, &s.system_title);
+  rd.Text(t, "system_drive", where, TextKind::kScreen, lines, &s.system_drive);
   c->system_directory_given =
-      rd.Text(*t, "system_directory", where, TextKind::kSystem, lines,
+      rd.Text(t, "system_directory", where, TextKind::kSystem, lines,
               &s.system_directory) ||
-      t->contains("system_directory");
-  rd.Text(*t, "setup_password", where, TextKind::kScreen, lines,
+      t.contains("system_directory");
+  rd.Text(t, "setup_password", where, TextKind::kScreen, lines,
           &s.setup_password);
-  rd.Text(*t, "dos_password", where, TextKind::kScreen, lines, &s.dos_password);
-  rd.Text(*t, "dos_exit_command", where, TextKind::kSystem, lines,
+  rd.Text(t, "dos_password", where, TextKind::kScreen, lines, &s.dos_password);
+  rd.Text(t, "dos_exit_command", where, TextKind::kSystem, lines,
           &s.dos_exit_command);
-  rd.Text(*t, "screen_blank_delay", where, TextKind::kScreen, lines,
+  rd.Text(t, "screen_blank_delay", where, TextKind::kScreen, lines,
           &s.screen_blank_delay);
-  rd.Text(*t, "reserved", where, TextKind::kScreen, lines, &s.reserved);
+  rd.Text(t, "reserved", where, TextKind::kScreen, lines, &s.reserved);
+}
+
+// The numbers of [settings], each kept in 16 bits as the file holds it.
+void ReadSettingsNumbers(Reader& rd, const toml::table& t, Lines& lines,
+                         shared::Settings& s) {
+  const std::string where = "settings";
   const struct {
     const char* key;
     int16_t* value;
@@ -270,7 +260,7 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
   };
   for (const auto& n : numbers) {
     int value = *n.value;
-    if (!rd.Number(*t, n.key, where, lines, &value)) continue;
+    if (!rd.Number(t, n.key, where, lines, &value)) continue;
     if (value < -32768 || value > 32767) {
       rd.Add(LineOf(lines, n.key), where + ", " + n.key,
              std::to_string(value) + " does not fit in 4 digits");
@@ -278,8 +268,13 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
     }
     *n.value = static_cast<int16_t>(value);
   }
+}
 
-  const toml::node* colors_node = t->get("colors");
+// [settings.colors]: the colour of each role; their lines are kept as
+// "colors.ROLE" among the settings' lines.
+void ReadSettingsColors(Reader& rd, const toml::table& t, Lines& lines,
+                        shared::Settings& s) {
+  const toml::node* colors_node = t.get("colors");
   if (colors_node == nullptr) return;
   const toml::table* colors = colors_node->as_table();
   if (colors == nullptr) {
@@ -309,6 +304,30 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
       lines.fields[std::string("colors.") + r.key] = color_lines.fields[r.key];
     }
   }
+}
+
+// [settings]: the defaults, with what the table gives in their place.
+void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
+  c->settings = DefaultSettings();
+  c->system_directory_given = false;
+  const toml::node* node = root.get("settings");
+  if (node == nullptr) return;
+  const toml::table* t = node->as_table();
+  if (t == nullptr) {
+    rd.Add(LineOfNode(*node), "settings", "must be a [settings] table");
+    return;
+  }
+  c->settings_lines.item = LineOfNode(*t);
+  rd.CheckKeys(
+      *t, "settings",
+      {"system_title", "system_drive", "system_directory", "setup_password",
+       "dos_password", "dos_exit_command", "sign_on_security", "logging",
+       "mouse", "colors", "screen_blank_delay", "password_attempts", "auto_run",
+       "letter_select", "key_click", "key_click_frequency", "error_tone",
+       "error_tone_frequency", "reserved"});
+  ReadSettingsTexts(rd, *t, c);
+  ReadSettingsNumbers(rd, *t, c->settings_lines, c->settings);
+  ReadSettingsColors(rd, *t, c->settings_lines, c->settings);
 }
 
 // [system_log]: whether the usage records also go to the system log, and

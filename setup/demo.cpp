@@ -3,8 +3,6 @@
 // since it holds passwords) and built into DIR like any configuration.
 #include "setup/demo.h"
 
-#include <filesystem>
-
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "setup/commands.h"

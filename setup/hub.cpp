@@ -4,7 +4,6 @@
 // it received, and ends by chaining to talven or ruvak beside itself.
 #include "setup/hub.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,12 +130,11 @@ bool LoadSettings(HubState& st, std::string* error) {
   return true;
 }
 
+// True for a regular file (links followed) that its owner may run.
 bool IsExecutable(const std::string& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
-  return !ec && std::filesystem::is_regular_file(st) &&
-         (st.permissions() & std::filesystem::perms::owner_exec) !=
-             std::filesystem::perms::none;
+  constexpr unsigned kOwnerExec = 0100;
+  const std::optional<unsigned> perms = platform::PermissionsOf(path);
+  return perms && (*perms & kOwnerExec) != 0 && platform::IsRegularFile(path);
 }
 
 // Starts program with the block, from the system directory; returns to the
@@ -168,8 +166,7 @@ HubStep ChainToProgram(HubState& st, const std::string& program) {
 // Builds the installation anew from TALVEN.TOML and shows how it went.
 HubStep Rebuild(HubState& st) {
   const std::string config = platform::LinuxPath("TALVEN.TOML");
-  std::error_code ec;
-  if (!std::filesystem::exists(config, ec)) {
+  if (!platform::PathExists(config)) {
     st.result = {
         "There is no TALVEN.TOML in the system directory; nothing "
         "was changed."};

@@ -3,7 +3,6 @@
 // system directory so that either all of them change or none does.
 #include "setup/install.h"
 
-#include <filesystem>
 #include <set>
 
 #include "platform/platform.h"

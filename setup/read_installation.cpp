@@ -2,8 +2,8 @@
 // description, through the same decoders the menu shell and the report
 // program use, noting whatever the programs would not read.
 #include <algorithm>
-#include <filesystem>
 
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "setup/install.h"
 #include "setup/text.h"
@@ -197,13 +197,12 @@ void ReadLogo(const std::string& dir, Config* config,
 void ReadBatchFiles(const std::string& dir, Config* config,
                     std::vector<std::string>* notes) {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : platform::DirectoryNames(dir)) {
     const std::string upper = Upper(name);
     if (upper.size() == 12 && upper.compare(0, 5, "START") == 0 &&
         upper.compare(8, 4, ".BAT") == 0 &&
-        name.find(' ') == std::string::npos && entry.is_regular_file(ec)) {
+        name.find(' ') == std::string::npos &&
+        platform::IsRegularFile(dir + "/" + name)) {
       names.push_back(name);
     }
   }

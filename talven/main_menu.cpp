@@ -1,6 +1,8 @@
 // The main menu and the machinery both menu levels share: loading TALVEN.MAN
 // through the access filter, the layout of the entries, the menu key loop
 // with its moves and dispatch, choosing an entry and the status pane.
+#include <optional>
+
 #include "shared/trim.h"
 #include "talven/shell.h"
 
@@ -254,137 +256,178 @@ bool ChooseEntry(ShellState& st) {
   return false;
 }
 
+namespace {
+
+// What a phase of the key loop leads to: the next phase, or, when end is
+// set, the end of the loop.
+struct Next {
+  Phase phase = Phase::Wait;
+  std::optional<LoopEnd> end;
+};
+
+Next Go(Phase phase) { return Next{phase, std::nullopt}; }
+Next End(LoopEnd end) { return Next{Phase::Wait, end}; }
+
+// Moves the bar to the selection; an entry picked by its letter is chosen
+// at once when the settings say so.
+Next HighlightSelection(ShellState& st) {
+  MenuState& m = st.menu;
+  if (!m.key.Empty()) Click(st);
+  if (m.empty) return Go(Phase::Read);
+  DrawEntryPlain(st, m.previous_bar);
+  if (st.settings.mouse == 1 && m.key.Empty()) MouseHide(st);
+  m.previous_bar = m.selection;
+  DrawEntryBar(st, m.selection);
+  const bool choose = m.letter_flag && st.settings.letter_select == 0;
+  m.letter_flag = false;
+  if (choose && ChooseEntry(st)) return End(LoopEnd::Chosen);
+  return Go(Phase::Wait);
+}
+
+// One pass of the pointer over a menu with entries.
+Next PointerOverEntries(ShellState& st) {
+  MenuState& m = st.menu;
+  switch (MenuPointerPass(st)) {
+    case PointerResult::Moved:
+      m.key = Key{};
+      return Go(Phase::Highlight);
+    case PointerResult::Choose:
+      m.key = Key{};
+      if (ChooseEntry(st)) return End(LoopEnd::Chosen);
+      return Go(Phase::Wait);
+    case PointerResult::Escape:
+      m.key = Key{kEscape, 0};
+      return End(LoopEnd::Escape);
+    case PointerResult::None:
+      break;
+  }
+  return Go(Phase::Read);
+}
+
+// The clock, then the pointer when there is a mouse; an empty menu hears
+// only its right button, which acts as [ESC].
+Next WaitForInput(ShellState& st) {
+  MenuState& m = st.menu;
+  UpdateClock(st);
+  if (st.settings.mouse != 1) return Go(Phase::Read);
+  if (!m.empty) return PointerOverEntries(st);
+  int16_t left = 0;
+  int16_t right = 0;
+  MouseButtons(st, &left, &right);
+  if (right == 0) return Go(Phase::Read);
+  // Choice: the right button acts once per press, when it is let go; held
+  // down it would otherwise sound the error tone of the empty main menu on
+  // every pass.
+  WaitButtonsReleased(st, true);
+  m.key = Key{kEscape, 0};
+  return Go(Phase::Dispatch);
+}
+
+// Reads a key without waiting long; none goes back to the wait.
+Next ReadMenuKey(ShellState& st) {
+  MenuState& m = st.menu;
+  // Choice: while the pointer passes are still bringing the pointer back to
+  // the visible level, the read does not wait, so that it shows as soon as
+  // it did when the loop ran without pause.
+  const bool catching_up = st.settings.mouse == 1 && !m.empty &&
+                           st.mouse.driver.reset &&
+                           st.mouse.driver.show_count < 0;
+  const Key key = catching_up ? shared::ReadKey(st.screen, st.function_keys, 0)
+                              : PollShellKey(st);
+  if (key.Empty()) return Go(Phase::Wait);
+  m.key = key;
+  return Go(Phase::Dispatch);
+}
+
+// [RETURN], [ESC] in a sub-menu, the moves and the letters; nothing when
+// the key is none of them.
+std::optional<Next> EntryKey(ShellState& st, const Key& key) {
+  MenuState& m = st.menu;
+  const bool ext = key.Extended();
+  const int n = m.last_index;
+  if (m.status_flag != 0) {
+    m.status_flag = 0;
+    ShowStatus(st, kStatusLine);
+  }
+  if (!ext && key.ch == kReturn) {
+    if (ChooseEntry(st)) return End(LoopEnd::Chosen);
+    return Go(Phase::Wait);
+  }
+  if (!ext && key.ch == kEscape && m.level != 1) return End(LoopEnd::Escape);
+  Move move = Move::Up;
+  if (ext && MoveForScan(key.scan, &move)) {
+    m.selection = MoveSelection(move, m.selection, n);
+    return Go(Phase::Highlight);
+  }
+  if (!ext && key.ch >= 'A' && key.ch <= 'A' + n) {
+    m.selection = key.ch - 'A';
+    m.letter_flag = true;
+    return Go(Phase::Highlight);
+  }
+  if (!ext && key.ch >= 'a' && key.ch <= 'a' + n) {
+    m.selection = key.ch - 'a';
+    m.letter_flag = true;
+    return Go(Phase::Highlight);
+  }
+  return std::nullopt;
+}
+
+// The function keys: own rights, log off, exit and the setup program; any
+// other key sounds the error tone.
+Next FunctionKey(ShellState& st, const Key& key) {
+  MenuState& m = st.menu;
+  const bool ext = key.Extended();
+  if (!ext && key.ch == kCodeF10 && st.settings.sign_on_security == 0 &&
+      st.user.pending_access_number != 0 && m.level == 1) {
+    m.status_flag = 1;
+    return End(LoopEnd::OwnRights);
+  }
+  if (!ext && key.ch == kCodeF1) {
+    LogOff(st);
+    return End(LoopEnd::LogOff);
+  }
+  if (!ext && key.ch == kCodeF2) {
+    if (ExitToDos(st)) return End(LoopEnd::Exit);
+    return Go(Phase::Wait);
+  }
+  if (!ext && key.ch == kCodeF3) {
+    GoToSetup(st);
+    return Go(Phase::Wait);
+  }
+  ErrorBeep(st);
+  return Go(Phase::Wait);
+}
+
+// Acts on the key read last.
+Next DispatchMenuKey(ShellState& st) {
+  const Key key = st.menu.key;
+  if (!st.menu.empty || (!key.Extended() && key.ch == kEscape)) {
+    if (const std::optional<Next> next = EntryKey(st, key)) return *next;
+  }
+  return FunctionKey(st, key);
+}
+
+Next RunPhase(ShellState& st, Phase phase) {
+  switch (phase) {
+    case Phase::Highlight:
+      return HighlightSelection(st);
+    case Phase::Wait:
+      return WaitForInput(st);
+    case Phase::Read:
+      return ReadMenuKey(st);
+    case Phase::Dispatch:
+      return DispatchMenuKey(st);
+  }
+  return Go(Phase::Wait);
+}
+
+}  // namespace
+
 // Moves the bar and dispatches keys until one ends the loop.
 LoopEnd MenuKeyLoop(ShellState& st) {
-  MenuState& m = st.menu;
-  const shared::Settings& set = st.settings;
-  Phase phase = Phase::Highlight;
-  while (true) {
-    switch (phase) {
-      case Phase::Highlight: {
-        if (!m.key.Empty()) Click(st);
-        if (m.empty) {
-          phase = Phase::Read;
-          break;
-        }
-        DrawEntryPlain(st, m.previous_bar);
-        if (set.mouse == 1 && m.key.Empty()) MouseHide(st);
-        m.previous_bar = m.selection;
-        DrawEntryBar(st, m.selection);
-        const bool choose = m.letter_flag && set.letter_select == 0;
-        m.letter_flag = false;
-        if (choose && ChooseEntry(st)) return LoopEnd::Chosen;
-        phase = Phase::Wait;
-        break;
-      }
-      case Phase::Wait:
-        UpdateClock(st);
-        phase = Phase::Read;
-        if (set.mouse == 1 && !m.empty) {
-          switch (MenuPointerPass(st)) {
-            case PointerResult::Moved:
-              m.key = Key{};
-              phase = Phase::Highlight;
-              break;
-            case PointerResult::Choose:
-              m.key = Key{};
-              if (ChooseEntry(st)) return LoopEnd::Chosen;
-              phase = Phase::Wait;
-              break;
-            case PointerResult::Escape:
-              m.key = Key{kEscape, 0};
-              return LoopEnd::Escape;
-            case PointerResult::None:
-              break;
-          }
-        } else if (set.mouse == 1) {
-          int16_t left = 0;
-          int16_t right = 0;
-          MouseButtons(st, &left, &right);
-          if (right != 0) {
-            // Choice: the right button acts once per press, when it is let
-            // go; held down it would otherwise sound the error tone of the
-            // empty main menu on every pass.
-            WaitButtonsReleased(st, true);
-            m.key = Key{kEscape, 0};
-            phase = Phase::Dispatch;
-          }
-        }
-        break;
-      case Phase::Read: {
-        // Choice: while the pointer passes are still bringing the pointer
-        // back to the visible level, the read does not wait, so that it
-        // shows as soon as it did when the loop ran without pause.
-        const bool catching_up = set.mouse == 1 && !m.empty &&
-                                 st.mouse.driver.reset &&
-                                 st.mouse.driver.show_count < 0;
-        const Key key = catching_up
-                            ? shared::ReadKey(st.screen, st.function_keys, 0)
-                            : PollShellKey(st);
-        if (key.Empty()) {
-          phase = Phase::Wait;
-        } else {
-          m.key = key;
-          phase = Phase::Dispatch;
-        }
-        break;
-      }
-      case Phase::Dispatch: {
-        const Key key = m.key;
-        const bool ext = key.Extended();
-        const int n = m.last_index;
-        phase = Phase::Wait;
-        if (!m.empty || (!ext && key.ch == kEscape)) {
-          if (m.status_flag != 0) {
-            m.status_flag = 0;
-            ShowStatus(st, kStatusLine);
-          }
-          if (!ext && key.ch == kReturn) {
-            if (ChooseEntry(st)) return LoopEnd::Chosen;
-            break;
-          }
-          if (!ext && key.ch == kEscape && m.level != 1) return LoopEnd::Escape;
-          Move move = Move::Up;
-          if (ext && MoveForScan(key.scan, &move)) {
-            m.selection = MoveSelection(move, m.selection, n);
-            phase = Phase::Highlight;
-            break;
-          }
-          if (!ext && key.ch >= 'A' && key.ch <= 'A' + n) {
-            m.selection = key.ch - 'A';
-            m.letter_flag = true;
-            phase = Phase::Highlight;
-            break;
-          }
-          if (!ext && key.ch >= 'a' && key.ch <= 'a' + n) {
-            m.selection = key.ch - 'a';
-            m.letter_flag = true;
-            phase = Phase::Highlight;
-            break;
-          }
-        }
-        if (!ext && key.ch == kCodeF10 && set.sign_on_security == 0 &&
-            st.user.pending_access_number != 0 && m.level == 1) {
-          m.status_flag = 1;
-          return LoopEnd::OwnRights;
-        }
-        if (!ext && key.ch == kCodeF1) {
-          LogOff(st);
-          return LoopEnd::LogOff;
-        }
-        if (!ext && key.ch == kCodeF2) {
-          if (ExitToDos(st)) return LoopEnd::Exit;
-          break;
-        }
-        if (!ext && key.ch == kCodeF3) {
-          GoToSetup(st);
-          break;
-        }
-        ErrorBeep(st);
-        break;
-      }
-    }
-  }
+  Next next = Go(Phase::Highlight);
+  while (!next.end) next = RunPhase(st, next.phase);
+  return *next.end;
 }
 
 }  // namespace talven

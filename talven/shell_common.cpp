@@ -1,7 +1,5 @@
 // Small pieces that every screen of the shell uses: the title pane, the
 // polling key read, system paths and the menu files.
-#include <filesystem>
-
 #include "talven/shell.h"
 
 namespace talven {
@@ -39,8 +37,7 @@ RecordFile OpenMenuFile(const std::string& path, int record_size) {
   std::string error;
   f.file = platform::File::Open(path, platform::File::Mode::kRead, &error);
   if (f.file) return f;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (platform::PathExists(path)) {
     platform::Fatal("cannot read the menu file " + path + ": " + error);
   }
   platform::File::Open(path, platform::File::Mode::kCreate, &error);

@@ -33,6 +33,7 @@ cases=(
   'shared/dos.cpp|#include "../talven/shell.h"|layer_checks/shared.headers|relative include of ../talven/shell.h'
   'shared/dos.cpp|#include <termios.h>|layer_checks/shared.headers|includes <termios.h>'
   'ruvak/elapsed.h|#include <sys/wait.h>|layer_checks/ruvak_logic.headers|includes <sys/wait.h>'
+  'talven/shell_common.cpp|#include <filesystem>|layer_checks/talven_logic.headers|includes <filesystem>'
   'shared/dos.cpp|#include <cstdlib>\nint PlantedCall() { return std::system("true"); }|layer_checks/shared.calls|calls system()'
 )
 
