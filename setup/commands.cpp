@@ -253,7 +253,7 @@ int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
 }
 
 // The commands: a new one, or a new option of one, is a line here.
-const CommandSpec kCommands[] = {
+const CommandForm kCommands[] = {
     {"build", {"CONFIG", "DIR"}, 2, false, {"--allow-unusable"}, RunBuild},
     {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
     {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
@@ -267,11 +267,11 @@ bool IsHelp(const std::string& arg) {
 
 }  // namespace
 
-bool ParseCommandLine(const CommandSpec& spec,
+bool ParseCommandLine(const CommandForm& form,
                       const std::vector<std::string>& args, CommandLine* line,
                       std::string* error) {
   *line = CommandLine{};
-  const std::string command = std::string(spec.name) + ": ";
+  const std::string command = std::string(form.name) + ": ";
   bool only_operands = false;
   for (const std::string& a : args) {
     if (!only_operands && a == "--") {
@@ -280,7 +280,7 @@ bool ParseCommandLine(const CommandSpec& spec,
     }
     if (!only_operands && a.size() > 1 && a[0] == '-') {
       bool known = false;
-      for (const std::string& o : spec.options) known = known || a == o;
+      for (const std::string& o : form.options) known = known || a == o;
       if (!known) {
         *error = command + "unknown option \"" + a + "\"";
         return false;
@@ -288,21 +288,21 @@ bool ParseCommandLine(const CommandSpec& spec,
       line->options.push_back(a);
       continue;
     }
-    if (line->operands.size() >= spec.operands.size() && !spec.repeat_last) {
+    if (line->operands.size() >= form.operands.size() && !form.repeat_last) {
       *error = command + "unexpected argument \"" + a + "\"";
       return false;
     }
     if (a.empty()) {
       *error = command +
-               spec.operands[std::min(line->operands.size(),
-                                      spec.operands.size() - 1)] +
+               form.operands[std::min(line->operands.size(),
+                                      form.operands.size() - 1)] +
                " is empty";
       return false;
     }
     line->operands.push_back(a);
   }
-  if (line->operands.size() < spec.required) {
-    *error = command + "missing " + spec.operands[line->operands.size()];
+  if (line->operands.size() < form.required) {
+    *error = command + "missing " + form.operands[line->operands.size()];
     return false;
   }
   return true;
@@ -533,8 +533,8 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
     out << "talven-setup " << TALVEN_VERSION << "\n";
     return 0;
   }
-  for (const CommandSpec& spec : kCommands) {
-    if (command != spec.name) continue;
+  for (const CommandForm& form : kCommands) {
+    if (command != form.name) continue;
     for (const std::string& a : rest) {
       if (a == "--") break;
       if (a == "--help" || a == "-h") {
@@ -544,10 +544,10 @@ int SetupMain(const std::vector<std::string>& args, std::ostream& out,
     }
     CommandLine line;
     std::string error;
-    if (!ParseCommandLine(spec, rest, &line, &error)) {
+    if (!ParseCommandLine(form, rest, &line, &error)) {
       return WrongUse(err, error);
     }
-    return spec.run(line, out, err);
+    return form.run(line, out, err);
   }
   return WrongUse(
       err, (command.size() > 1 && command[0] == '-' ? "unknown option \""

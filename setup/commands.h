@@ -40,7 +40,7 @@ struct CommandLine {
 // One command of talven-setup: the names of its operands in order (used in
 // messages), how many of them are required, whether the last may repeat,
 // and the options it takes.
-struct CommandSpec {
+struct CommandForm {
   const char* name;
   std::vector<std::string> operands;
   size_t required;
@@ -49,10 +49,10 @@ struct CommandSpec {
   int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
 
-// Sorts args into operands and options by spec. False with a one-line reason
+// Sorts args into operands and options by form. False with a one-line reason
 // naming the wrong argument: an unknown option, an operand too many, a
 // missing required or an empty one. "--" makes all that follow operands.
-bool ParseCommandLine(const CommandSpec& spec,
+bool ParseCommandLine(const CommandForm& form,
                       const std::vector<std::string>& args, CommandLine* line,
                       std::string* error);
 
