@@ -78,18 +78,6 @@ fault_fill() {
   dd if=/dev/zero of="$1/.filler2" bs=1 2>/dev/null || true
 }
 
-# fault_block FILE SYSTEM_DIR USER: the hand-over block the setup program
-# gives the report program, for USER (access 3) of the installation.
-fault_block() {
-  local member
-  member() { printf '%d:%s\n' "${#1}" "$1"; }
-  {
-    printf 'TALVEN-HANDOVER 1\n'
-    member ""; member ""; member ""; member "C"; member "${2#/}"
-    member "$3"; member "pw"; member "3"; member "0"
-  } >"$1"
-}
-
 # fault_ruvak NAME DIR BLOCK [PREFIX...]: the report program in DIR with
 # BLOCK on descriptor 3, started through PREFIX (fault_unprivileged) if given.
 fault_ruvak() {
@@ -135,9 +123,6 @@ fault_terminal_normal() {
 fault_record() {
   dd if="$1" bs=76 skip=$(($2 - 1)) count=1 2>/dev/null | tr '\0' ' '
 }
-
-# fault_log_record USER APP DATE START STOP: one 76-byte log record.
-fault_log_record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
 
 # fault_pid_of_program: the pid of the program running in the pane.
 fault_program_pid() {

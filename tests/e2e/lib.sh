@@ -58,6 +58,22 @@ e2e_workdir() {
   echo "$E2E_WORK"
 }
 
+# e2e_log_record USER APPLICATION DATE START STOP: one 76-byte record of
+# a usage log, each field padded to its width.
+e2e_log_record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
+
+# e2e_block FILE SYSDIR USER [PASSWORD]: the hand-over block the setup
+# program gives the report program for the installation in SYSDIR.
+e2e_block() {
+  local member
+  member() { printf '%d:%s\n' "${#1}" "$1"; }
+  {
+    printf 'TALVEN-HANDOVER 1\n'
+    member ""; member ""; member ""; member "C"; member "${2#/}"
+    member "$3"; member "${4:-pw}"; member "3"; member "0"
+  } >"$1"
+}
+
 # e2e_start NAME DIR COMMAND...: runs COMMAND in DIR in a new tmux server at
 # 80x25. When the command ends the pane prints "[exited N]" and stays.
 e2e_start() {

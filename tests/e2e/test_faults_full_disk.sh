@@ -15,10 +15,10 @@ fi
 write_log() {
   local file=$1 last=$2 i
   {
-    fault_log_record "" "TALVEN" "01-01-00" " $last" ""
-    fault_log_record "" "" "" "" ""
+    e2e_log_record "" "TALVEN" "01-01-00" " $last" ""
+    e2e_log_record "" "" "" "" ""
     for ((i = 3; i <= last; i++)); do
-      fault_log_record "U$i" "EDIT" "01-02-00" "10:00:00" "10:31:00"
+      e2e_log_record "U$i" "EDIT" "01-02-00" "10:00:00" "10:31:00"
     done
   } >"$file"
 }
@@ -86,7 +86,7 @@ e2e_wait "USER NAME:"
 full_install fc || e2e_finish
 write_log "$dir/TALVEN.LOG" 5
 printf '(none),60 \r\n' >"$dir/TALVEN.PIF"
-fault_block "$FAULT_ROOT/block" "$dir" ALICE
+e2e_block "$FAULT_ROOT/block" "$dir" ALICE
 fault_fill "$dir"
 fault_ruvak fc "$dir" "$FAULT_ROOT/block"
 e2e_wait "C) Printer Configuration" || e2e_finish

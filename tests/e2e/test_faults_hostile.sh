@@ -36,12 +36,12 @@ fresh() {
   dir=$(fault_case "h$n")
   shell_install "$dir"
   {
-    fault_log_record "" "TALVEN" "01-01-00" " 3" ""
-    fault_log_record "" "" "" "" ""
-    fault_log_record "ALICE" "Write Marker" "01-02-00" "10:00:00" "10:31:00"
+    e2e_log_record "" "TALVEN" "01-01-00" " 3" ""
+    e2e_log_record "" "" "" "" ""
+    e2e_log_record "ALICE" "Write Marker" "01-02-00" "10:00:00" "10:31:00"
   } >"$dir/TALVEN.LOG"
   fault_stub_setup "$dir"
-  fault_block "$dir.block" "$dir" ALICE
+  e2e_block "$dir.block" "$dir" ALICE
 }
 
 # outcome WHAT WANT: WANT is "exit:TEXT" (ended with status 1 and TEXT) or

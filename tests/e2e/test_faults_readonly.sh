@@ -18,9 +18,9 @@ read_only_install() {
   dir=$(fault_case "$1")
   shell_install "$dir"
   {
-    fault_log_record "" "TALVEN" "01-01-00" " 3" ""
-    fault_log_record "" "" "" "" ""
-    fault_log_record "ALICE" "Write Marker" "01-02-00" "10:00:00" "10:31:00"
+    e2e_log_record "" "TALVEN" "01-01-00" " 3" ""
+    e2e_log_record "" "" "" "" ""
+    e2e_log_record "ALICE" "Write Marker" "01-02-00" "10:00:00" "10:31:00"
   } >"$dir/TALVEN.LOG"
   fault_stub_setup "$dir"
   echo "$dir"
@@ -48,7 +48,7 @@ done
 # ---- the report program ----------------------------------------------------
 dir=$(read_only_install ruvak)
 before=$(sums "$dir")
-fault_block "$FAULT_ROOT/block" "$dir" ALICE
+e2e_block "$FAULT_ROOT/block" "$dir" ALICE
 fault_read_only "$dir" || { fault_skip "no read-only mount"; e2e_finish; }
 fault_ruvak ruvak "$dir" "$FAULT_ROOT/block"
 e2e_wait "C) Printer Configuration" || e2e_finish

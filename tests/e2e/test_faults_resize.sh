@@ -96,13 +96,13 @@ e2e_wait "E2E TEST SYSTEM"
 # ---- the report program: the output file pop-up and a report page --------
 fault_stub_setup "$dir"
 {
-  fault_log_record "" "TALVEN" "01-01-00" " 27" ""
-  fault_log_record "" "" "" "" ""
+  e2e_log_record "" "TALVEN" "01-01-00" " 27" ""
+  e2e_log_record "" "" "" "" ""
   for i in $(seq 0 24); do
-    fault_log_record "U$((1000 + i))" "EDIT" "01-02-00" "10:00:00" "10:31:00"
+    e2e_log_record "U$((1000 + i))" "EDIT" "01-02-00" "10:00:00" "10:31:00"
   done
 } >"$dir/TALVEN.LOG"
-fault_block "$dir.block" "$dir" ALICE
+e2e_block "$dir.block" "$dir" ALICE
 fault_ruvak ruvak "$dir" "$dir.block"
 e2e_wait "C) Printer Configuration"
 WHAT="report main menu" shrink_and_back

@@ -157,7 +157,7 @@ e2e_start noexec-again "$dir" "$TALVEN_BIN/talven"
 e2e_wait "USER NAME:"
 closed_record "Setup record, next start" 3
 
-fault_block "$dir.block" "$dir" ALICE
+e2e_block "$dir.block" "$dir" ALICE
 fault_ruvak noexec-ruvak "$dir" "$dir.block"
 e2e_wait "C) Printer Configuration"
 e2e_keys Escape

@@ -18,20 +18,14 @@ work=$(e2e_workdir)
 chmod 755 "$work"
 site=$work/site
 "$setup" init "$site" >/dev/null || { echo "FAIL: setup init" >&2; exit 1; }
-record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
 {
-  record "" "TALVEN" "01-01-00" " 42" ""
-  record "" "" "" "" ""
+  e2e_log_record "" "TALVEN" "01-01-00" " 42" ""
+  e2e_log_record "" "" "" "" ""
   for i in $(seq 0 39); do
-    record "U$((1000 + i % 7))" "EDIT $((i % 3))" "01-02-00" "10:00:00" "10:3$((i % 10)):00"
+    e2e_log_record "U$((1000 + i % 7))" "EDIT $((i % 3))" "01-02-00" "10:00:00" "10:3$((i % 10)):00"
   done
 } >"$site/TALVEN.LOG"
-member() { printf '%d:%s\n' "${#1}" "$1"; }
-{
-  printf 'TALVEN-HANDOVER 1\n'
-  member ""; member ""; member ""; member "C"; member "${site#/}"
-  member "ADMIN"; member "admin"; member "3"; member "0"
-} >"$work/block"
+e2e_block "$work/block" "$site" ADMIN admin
 
 cupsd_pid=""
 user=tvbypq$$

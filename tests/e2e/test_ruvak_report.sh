@@ -13,22 +13,15 @@ site=$work/site
 "$setup" init "$site" >/dev/null || { echo "FAIL: setup init" >&2; exit 1; }
 
 # A log of 25 usage records, all in the default ranges.
-record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
 {
-  record "" "TALVEN" "01-01-00" " 27" ""
-  record "" "" "" "" ""
+  e2e_log_record "" "TALVEN" "01-01-00" " 27" ""
+  e2e_log_record "" "" "" "" ""
   for i in $(seq 0 24); do
-    record "U$((1000 + i))" "EDIT" "01-02-00" "10:00:00" "10:31:00"
+    e2e_log_record "U$((1000 + i))" "EDIT" "01-02-00" "10:00:00" "10:31:00"
   done
 } >"$site/TALVEN.LOG"
 
-# The hand-over block the setup program would pass.
-member() { printf '%d:%s\n' "${#1}" "$1"; }
-{
-  printf 'TALVEN-HANDOVER 1\n'
-  member ""; member ""; member ""; member "C"; member "${site#/}"
-  member "ADMIN"; member "admin"; member "3"; member "0"
-} >"$work/block"
+e2e_block "$work/block" "$site" ADMIN admin
 
 # Started from the DOS prompt: the banner on the normal screen, then the end.
 e2e_start banner "$site" "$ruvak"

@@ -81,16 +81,7 @@ sm_wait s1 "Main Menu"
   e2e_fail "DOS stay not finished at its own seat: $(record 18)"
 
 # ---- Delete Log File while the others run -------------------------------
-fault_block() {
-  local member
-  member() { printf '%d:%s\n' "${#1}" "$1"; }
-  {
-    printf 'TALVEN-HANDOVER 1\n'
-    member ""; member ""; member ""; member "C"; member "${2#/}"
-    member "$3"; member "pw"; member "3"; member "0"
-  } >"$1"
-}
-fault_block "$work/block" "$work" ALICE
+e2e_block "$work/block" "$work" ALICE
 before=$(owner "$log")
 for who in "${accounts[2]}" -; do
   e2e_tmux kill-session -t report >/dev/null 2>&1
