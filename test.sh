@@ -86,7 +86,7 @@ stage() {
 }
 
 stage release "$(build_dir build Release OFF)" Release OFF
-stage sanitizers "$(build_dir build-asan Debug ON)" Debug ON -LE 'e2e|package'
+stage sanitizers "$(build_dir build-asan Debug ON)" Debug ON -LE 'e2e|package|build'
 
 # Every reader of outside bytes, fuzzed for a short bounded time.
 echo "== fuzzers"
