@@ -58,6 +58,22 @@ e2e_workdir() {
   echo "$E2E_WORK"
 }
 
+# e2e_public_bin DIR: copies the programs of the build (and the login
+# wrapper, pointed at the copied menu shell) into DIR, which every account
+# may enter, and makes TALVEN_BIN name it: for tests that run the programs
+# as other accounts, since the build may sit where only its owner may go.
+e2e_public_bin() {
+  local dir=$1 p
+  mkdir -p "$dir" || return 1
+  for p in talven ruvak talven-setup; do
+    cp "$TALVEN_BIN/$p" "$dir/$p" || return 1
+  done
+  sed "s#^program=$TALVEN_BIN/talven\$#program=$dir/talven#" \
+    "$TALVEN_BIN/talven-login" >"$dir/talven-login" || return 1
+  chmod 755 "$dir" "$dir"/*
+  TALVEN_BIN=$dir
+}
+
 # e2e_log_record USER APPLICATION DATE START STOP: one 76-byte record of
 # a usage log, each field padded to its width.
 e2e_log_record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
