@@ -9,7 +9,8 @@
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/ensure_deps.sh test || exit 1
-jobs=$(nproc 2>/dev/null || echo 2)
+# TALVEN_JOBS caps the parallel jobs (builds and tests); default: every core.
+jobs=${TALVEN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/talven-test.XXXXXX")
 # The tests' tmux servers put their sockets here, so that any left over can
