@@ -25,17 +25,23 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 E2E_LIST=$(mktemp "${TMPDIR:-/tmp}/talven-e2e-list.XXXXXX")
 
 # Kills every tmux server this test started, whatever socket variable it set
-# last: their sockets are all named talven-e2e-$$-*.
+# last, and removes their sockets (tmux leaves them): they are all named
+# talven-e2e-$$-*.
 e2e_kill_servers() {
   local dir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u) s
   for s in "$dir"/talven-e2e-$$-*; do
-    [ -S "$s" ] && tmux -S "$s" kill-server >/dev/null 2>&1
+    [ -S "$s" ] || continue
+    tmux -S "$s" kill-server >/dev/null 2>&1
+    rm -f "$s"
   done
   return 0
 }
 
 e2e_cleanup() {
   e2e_kill_servers
+  # The test's own background jobs go too.
+  local j
+  for j in $(jobs -p); do kill "$j" 2>/dev/null; done
   local d
   if [ -n "$E2E_LIST" ] && [ -f "$E2E_LIST" ]; then
     while IFS= read -r d; do
@@ -109,6 +115,7 @@ e2e_start() {
 e2e_cleanup_server() {
   if [ -n "$E2E_SOCKET" ]; then
     tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
   fi
 }
 
