@@ -17,8 +17,11 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 1
 fi
 
-# tmux on this test's socket.
-e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+# tmux on this test's socket. Its panes run their commands with bash, not
+# with the account's login shell (which may be /bin/sh, and a /bin/sh
+# waiting for a program is ended by the Ctrl+C a test sends to the program).
+E2E_PANE_SHELL=${BASH:-/bin/bash}
+e2e_tmux() { SHELL=$E2E_PANE_SHELL tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 # Every scratch directory a test makes is listed here, so that those made in
 # a command substitution (work=$(e2e_workdir)) are removed too.
