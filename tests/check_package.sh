@@ -58,7 +58,7 @@ done
 [ "$(dpkg-deb -f "$deb" Recommends)" = cups-client ] ||
   fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 x=$(mktemp -d "${TMPDIR:-/tmp}/talven-deb.XXXXXX")
-trap 'rm -rf "$x"' EXIT
+trap 'rm -rf "$x" "$x.lintian"' EXIT
 dpkg-deb -x "$deb" "$x"
 for p in talven ruvak talven-setup; do
   needed=$(readelf -d "$x/usr/bin/$p" | grep NEEDED)
@@ -79,7 +79,10 @@ done
 # lintian, where it is installed: no error, no warning, and none of the
 # hardening and stripping notes the build takes care of.
 if command -v lintian >/dev/null; then
-  tags=$(lintian --pedantic -I "$deb" 2>/dev/null | grep -E '^[EWI]: ')
+  # lintian leaves files in TMPDIR: give it one of the test's.
+  mkdir "$x.lintian"
+  tags=$(TMPDIR=$x.lintian lintian --pedantic -I "$deb" 2>/dev/null | grep -E '^[EWI]: ')
+  rm -rf "$x.lintian"
   bad=$(printf '%s\n' "$tags" | grep -E '^[EW]: |hardening-|unneeded-section')
   [ -z "$bad" ] || fail "lintian:
 $bad"
