@@ -5,6 +5,12 @@
 set(TALVEN_PACKAGE_MAINTAINER
     "talven maintainers <maintainers@talven.invalid>" CACHE STRING
     "Maintainer named in the Debian package and its changelog: Name <address>")
+# A build directory configured before the default had an address Debian
+# accepts still holds the old one; it takes the new default.
+if(TALVEN_PACKAGE_MAINTAINER STREQUAL "talven developers <root@localhost>")
+  set_property(CACHE TALVEN_PACKAGE_MAINTAINER
+               PROPERTY VALUE "talven maintainers <maintainers@talven.invalid>")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talven)
