@@ -11,10 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = fuzz_support::Bytes(data, size);
-  int unread = 0;
-  const std::string csv = setup::JournalUsageCsv(bytes, &unread);
+  setup::JournalCounts counts;
+  const std::string csv = setup::JournalUsageCsv(bytes, nullptr, &counts);
   FUZZ_CHECK(csv.rfind("installation,", 0) == 0);
-  FUZZ_CHECK(unread >= 0);
+  FUZZ_CHECK(counts.unread >= 0 && counts.untrusted >= 0);
 
   std::map<std::string, std::string> fields;
   shared::ParseLogLine(bytes, &fields);
