@@ -226,6 +226,8 @@ struct LogOwner {
 // The caches stay small: an export that names many directories or senders
 // starts them afresh.
 constexpr size_t kCacheLimit = 4096;
+// Linux takes no path longer than this (PATH_MAX).
+constexpr size_t kLongestPath = 4096;
 
 LogOwner FindLogOwner(const std::string& sysdir) {
   LogOwner owner;
@@ -273,9 +275,18 @@ bool ReadUid(const std::string& text, unsigned* uid) {
   return true;
 }
 
+// What a held record costs: its texts and about what the list and the
+// table spend on it.
+constexpr size_t kHeldOverhead = 160;
+// The installation as a note names it, cut short when it is long.
+constexpr size_t kNoteInstallation = 200;
+
 void NoteLeftOut(JournalImport& j, const std::string& installation,
                  const std::string& why) {
-  const std::string note = installation + ": " + why;
+  std::string note = installation.size() > kNoteInstallation
+                         ? installation.substr(0, kNoteInstallation) + "..."
+                         : installation;
+  note += ": " + why;
   auto known = j.counts.left_out.find(note);
   if (known != j.counts.left_out.end()) {
     ++known->second;
@@ -283,6 +294,32 @@ void NoteLeftOut(JournalImport& j, const std::string& installation,
     j.counts.left_out[note] = 1;
   } else {
     ++j.counts.left_out_unnamed;
+  }
+}
+
+size_t OpenCost(const JournalImport::Open& o) {
+  return 2 * o.key.size() + o.row.size() + kHeldOverhead;
+}
+
+size_t FinishedCost(const std::string& key) {
+  return 2 * key.size() + kHeldOverhead;
+}
+
+void DropOpen(JournalImport& j, std::list<JournalImport::Open>::iterator at) {
+  j.open_bytes -= OpenCost(*at);
+  j.open_by_key.erase(at->key);
+  j.open.erase(at);
+}
+
+void RememberFinished(JournalImport& j, const std::string& key) {
+  j.finished.push_back(key);
+  j.finished_keys.insert(key);
+  j.finished_bytes += FinishedCost(key);
+  while (!j.finished.empty() && (j.finished.size() > j.max_finished ||
+                                 j.finished_bytes > j.max_finished_bytes)) {
+    j.finished_bytes -= FinishedCost(j.finished.front());
+    j.finished_keys.erase(j.finished.front());
+    j.finished.pop_front();
   }
 }
 
@@ -323,29 +360,22 @@ void TakeLine(JournalImport& j, const char* line, size_t size, CsvWriter& w) {
   const auto open = j.open_by_key.find(r.key);
   if (!r.finished) {
     if (open != j.open_by_key.end()) return;
-    if (j.open.size() >= j.max_open) {
-      WriteCsvText(w, j.open.front().row);
-      ++j.counts.early;
-      j.open_by_key.erase(j.open.front().key);
-      j.open.pop_front();
-    }
     std::string row;
     AppendRow(row, r.fields);
-    j.open.push_back({r.key, row});
+    j.open.push_back({r.key, std::move(row)});
     j.open_by_key[r.key] = std::prev(j.open.end());
+    j.open_bytes += OpenCost(j.open.back());
+    while (j.open.size() > 1 &&
+           (j.open.size() > j.max_open || j.open_bytes > j.max_open_bytes)) {
+      WriteCsvText(w, j.open.front().row);
+      ++j.counts.early;
+      DropOpen(j, j.open.begin());
+    }
     return;
   }
-  if (open != j.open_by_key.end()) {
-    j.open.erase(open->second);
-    j.open_by_key.erase(open);
-  }
+  if (open != j.open_by_key.end()) DropOpen(j, open->second);
   WriteCsvRow(w, r.fields);
-  if (j.finished.size() >= j.max_finished && !j.finished.empty()) {
-    j.finished_keys.erase(j.finished.front());
-    j.finished.pop_front();
-  }
-  j.finished.push_back(r.key);
-  j.finished_keys.insert(r.key);
+  RememberFinished(j, r.key);
 }
 
 }  // namespace
@@ -488,6 +518,9 @@ LogWriterCheck LocalLogWriters() {
   auto cache = std::make_shared<Cache>();
   return [cache](const std::string& sysdir, unsigned uid) -> std::string {
     if (uid == 0) return "";
+    if (sysdir.size() > kLongestPath) {
+      return "names a system directory longer than a path can be";
+    }
     auto known = cache->owners.find(sysdir);
     if (known == cache->owners.end()) {
       if (cache->owners.size() >= kCacheLimit) cache->owners.clear();
@@ -611,6 +644,7 @@ void EndJournalImport(JournalImport& j, CsvWriter& w) {
   for (const JournalImport::Open& o : j.open) WriteCsvText(w, o.row);
   j.open.clear();
   j.open_by_key.clear();
+  j.open_bytes = 0;
   FlushCsv(w);
 }
 
@@ -634,9 +668,10 @@ std::vector<std::string> JournalNotes(const JournalImport& j) {
     notes.push_back(std::to_string(c.early) +
                     " records were written as unfinished before the end, "
                     "while more than " +
-                    std::to_string(j.max_open) +
-                    " were open at once; a finishing line that came later "
-                    "made a line of its own");
+                    std::to_string(j.max_open) + " (or more than " +
+                    std::to_string(j.max_open_bytes >> 20) +
+                    " MB of them) were open at once; a finishing line that "
+                    "came later made a line of its own");
   }
   return notes;
 }

@@ -130,13 +130,16 @@ struct JournalCounts {
 // The import of journalctl's JSON lines as it reads them. Each record is
 // one CSV line: from its first finishing message, written when that comes,
 // or from its starting message while it is unfinished, written at the end
-// (or early, when more than max_open records are open at once). Finished
-// records are remembered (the last max_finished of them), so that a later
-// line never makes a second one.
+// (or early, when more than max_open records, or max_open_bytes of them,
+// are open at once). Finished records are remembered (the last
+// max_finished of them, within max_finished_bytes), so that a later line
+// never makes a second one.
 struct JournalImport {
   LogWriterCheck may_write;
   size_t max_open = 65536;
+  size_t max_open_bytes = size_t{24} << 20;
   size_t max_finished = 65536;
+  size_t max_finished_bytes = size_t{8} << 20;
   size_t max_line = size_t{1} << 20;  // longer lines are passed over
   size_t max_notes = 100;             // reasons named on standard error
   JournalCounts counts;
@@ -152,8 +155,10 @@ struct JournalImport {
   };
   std::list<Open> open;
   std::unordered_map<std::string, std::list<Open>::iterator> open_by_key;
+  size_t open_bytes = 0;
   std::list<std::string> finished;
   std::unordered_set<std::string> finished_keys;
+  size_t finished_bytes = 0;
   // Buffers kept from line to line.
   JournalEntry entry;
   JournalRecord record;

@@ -292,10 +292,8 @@ std::string TotalsChart(const UsageTotals& totals, int columns) {
           : kLeastBar;
   std::string out = "time by " + names;
   if (longest > 0) {
-    out += " (# = " +
-           TotalTime((longest + static_cast<int64_t>(bar_width) - 1) /
-                     static_cast<int64_t>(bar_width)) +
-           " or less)";
+    const auto width = static_cast<int64_t>(bar_width);
+    out += " (each # about " + TotalTime((longest + width / 2) / width) + ")";
   }
   out += "\n";
   for (const auto& [keys, g] : totals.groups) {

@@ -453,26 +453,38 @@ TEST(SiteUsageTest, JournalStateIsBounded) {
       entry(
           "user=A app=X start=2027-01-02T09:00:01 stop=2027-01-02T09:01:01 "
           "minutes=1.00 record=1 sysdir=/m");
-  setup::JournalImport j;
-  j.max_open = 2;
-  j.max_line = 200;
-  std::ostringstream out;
-  setup::CsvWriter w{out, {}};
-  setup::StartJournalImport(j, w);
-  for (size_t at = 0; at < text.size(); at += 5) {
-    setup::FeedJournal(j, text.data() + at,
-                       std::min<size_t>(5, text.size() - at), w);
+  const std::string u1 = "h:/m,A,X,2027-01-02,09:00:01,,\n",
+                    f1 = "h:/m,A,X,2027-01-02,09:00:01,09:01:01,1.00\n",
+                    u2 = "h:/m,A,X,2027-01-02,09:00:02,,\n",
+                    u3 = "h:/m,A,X,2027-01-02,09:00:03,,\n";
+  const struct {
+    size_t max_open, max_open_bytes;
+    std::string rows;
+    long early;
+  } cases[] = {
+      // Two open at most: record 1 goes out when record 3 starts.
+      {2, size_t{1} << 20, u1 + f1 + u2 + u3, 1},
+      // A byte budget smaller than two records: one open at most.
+      {100, 1, u1 + u2 + f1 + u3, 2},
+  };
+  for (const auto& c : cases) {
+    setup::JournalImport j;
+    j.max_open = c.max_open;
+    j.max_open_bytes = c.max_open_bytes;
+    j.max_line = 200;
+    std::ostringstream out;
+    setup::CsvWriter w{out, {}};
+    setup::StartJournalImport(j, w);
+    for (size_t at = 0; at < text.size(); at += 5) {
+      setup::FeedJournal(j, text.data() + at,
+                         std::min<size_t>(5, text.size() - at), w);
+    }
+    EXPECT_LE(j.open.size(), c.max_open);
+    setup::EndJournalImport(j, w);
+    EXPECT_EQ(out.str(), std::string(setup::kSiteCsvHeader) + c.rows);
+    EXPECT_EQ(j.counts.early, c.early);
+    EXPECT_EQ(j.counts.unread, 1);
   }
-  setup::EndJournalImport(j, w);
-  EXPECT_EQ(out.str(),
-            "installation,user,application,date,start,stop,minutes\n"
-            "h:/m,A,X,2027-01-02,09:00:01,,\n"
-            "h:/m,A,X,2027-01-02,09:00:01,09:01:01,1.00\n"
-            "h:/m,A,X,2027-01-02,09:00:02,,\n"
-            "h:/m,A,X,2027-01-02,09:00:03,,\n");
-  EXPECT_EQ(j.counts.early, 1);
-  EXPECT_EQ(j.counts.unread, 1);
-  EXPECT_LE(j.open.size(), 2u);
 }
 
 }  // namespace

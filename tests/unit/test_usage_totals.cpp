@@ -138,13 +138,14 @@ TEST(UsageTotalsTest, ChartFitsTheTerminalWidth) {
   // 60 columns: "ANN" 3, two blanks, the bar, two blanks, "2:45:45" 7,
   // "  +1 unfinished" 15 leave 31 for the longest bar (ANN, 9945 s). BOB's
   // 1800 s is 1800 * 31 / 9945 = 5.6, so 6; CAT's 300 s is 0.9, so 1.
+  // Each # stands for 9945 / 31 = 320.8 s, about 0:05:21.
   ::setenv("COLUMNS", "60", 1);
   const SetupRun run =
       RunSetup({"log", "--totals", "--chart", site.lab1, site.lab2});
   ::unsetenv("COLUMNS");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "time by user (# = 0:05:21 or less)\n"
+            "time by user (each # about 0:05:21)\n"
             "ANN  " +
                 std::string(31, '#') +
                 "  2:45:45  +1 unfinished\n"
