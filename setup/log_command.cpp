@@ -52,13 +52,17 @@ int RunLogCsv(const std::vector<std::string>& dirs, std::ostream& out,
               std::ostream& err) {
   CsvWriter w{out, {}};
   const bool several = dirs.size() > 1;
-  WriteCsvText(w, several ? kSiteCsvHeader : kLogCsvHeader);
   int status = 0;
   for (const std::string& d : dirs) {
     const std::string dir = AbsoluteLexical(d);
     std::vector<std::string> paths;
     std::string error;
-    if (!InstallationLogPaths(dir, &paths, &error)) {
+    const bool found = InstallationLogPaths(dir, &paths, &error);
+    // A single installation that cannot be read prints nothing at all.
+    if (&d == &dirs.front() && (found || several)) {
+      WriteCsvText(w, several ? kSiteCsvHeader : kLogCsvHeader);
+    }
+    if (!found) {
       FlushCsv(w);
       err << "talven-setup: " << error << "\n";
       status = 1;

@@ -192,6 +192,11 @@ TEST(SiteUsageTest, ThreeInstallationsWithTheirArchives) {
             "installation,user,application,date,start,stop,minutes\n" + l2 +
                 ",DAN,\"Files, new\",2026-12-31,23:50:00,00:20:00,30.00\n");
 
+  // Alone, it prints nothing.
+  const SetupRun alone = RunSetup({"log", "--csv", tmp.File("gone")});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.out, "");
+
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"log", tmp.File("lab1")},
         std::vector<std::string>{"log", "--csv"},
