@@ -514,6 +514,7 @@ LogWriterCheck LocalLogWriters() {
   struct Cache {
     std::unordered_map<std::string, LogOwner> owners;
     std::unordered_map<uint64_t, bool> members;
+    std::unordered_map<unsigned, std::string> users, groups;
   };
   auto cache = std::make_shared<Cache>();
   return [cache](const std::string& sysdir, unsigned uid) -> std::string {
@@ -538,10 +539,20 @@ LogWriterCheck LocalLogWriters() {
               .first;
     }
     if (member->second) return "";
+    auto name = [](std::unordered_map<unsigned, std::string>& names,
+                   unsigned id, std::string (*look_up)(unsigned)) {
+      auto n = names.find(id);
+      if (n == names.end()) {
+        if (names.size() >= kCacheLimit) names.clear();
+        n = names.emplace(id, look_up(id)).first;
+      }
+      return n->second;
+    };
     return "sent by uid " + std::to_string(uid) + " (" +
-           platform::UserName(uid) + "), who may not write " + owner.path +
-           " (owner " + platform::UserName(owner.uid) + ", group " +
-           platform::GroupName(owner.gid) + ")";
+           name(cache->users, uid, platform::UserName) +
+           "), who may not write " + owner.path + " (owner " +
+           name(cache->users, owner.uid, platform::UserName) + ", group " +
+           name(cache->groups, owner.gid, platform::GroupName) + ")";
   };
 }
 
