@@ -36,9 +36,11 @@ bool StartsFormula(char c) {
 
 void AppendField(std::string& line, const std::string& text) {
   const bool formula = !text.empty() && StartsFormula(text.front());
-  const bool quote =
-      text.find_first_of(",\"\r\n") != std::string::npos ||
-      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (size_t i = 0; i < text.size() && !quote; ++i) {
+    const char c = text[i];
+    quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+  }
   if (!quote && !formula) {
     line += text;
     return;

@@ -280,8 +280,11 @@ std::string MinutesBetween(const std::string& start, const std::string& stop) {
   };
   int elapsed = seconds(stop) - seconds(start);
   if (elapsed < 0) elapsed += 24 * 3600;
+  // Hundredths of a minute, to the nearest: 100 / 60 leaves a third or two
+  // thirds at most, so there is never a half to round.
+  const int hundredths = (elapsed * 5 + 1) / 3;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", elapsed / 60.0);
+  std::snprintf(buf, sizeof buf, "%d.%02d", hundredths / 100, hundredths % 100);
   return buf;
 }
 
