@@ -68,20 +68,11 @@ int RunLogCsv(const std::vector<std::string>& dirs, std::ostream& out,
       status = 1;
       continue;
     }
-    std::vector<std::string> fields;
     for (const std::string& path : paths) {
       const bool read = ForEachUsageRecord(
           path,
           [&](const shared::LogRecord& r) {
-            const UsageRow row = UsageRowOf(r);
-            fields.clear();
-            if (several) fields.push_back(dir);
-            fields.insert(fields.end(), {row.user, row.application, row.date,
-                                         row.start, row.stop});
-            fields.push_back(row.stop.empty()
-                                 ? std::string()
-                                 : ElapsedMinutes(row.start, row.stop));
-            WriteCsvRow(w, fields);
+            WriteUsageRow(r, several ? &dir : nullptr, w);
           },
           &error);
       if (!read) {

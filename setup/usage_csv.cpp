@@ -421,10 +421,8 @@ UsageRow UsageRowOf(const shared::LogRecord& r) {
   return row;
 }
 
-namespace {
-
-void WriteRecordRow(const shared::LogRecord& r, const std::string* installation,
-                    CsvWriter& w) {
+void WriteUsageRow(const shared::LogRecord& r, const std::string* installation,
+                   CsvWriter& w) {
   const UsageRow row = UsageRowOf(r);
   std::vector<std::string> fields;
   if (installation != nullptr) fields.push_back(*installation);
@@ -437,8 +435,6 @@ void WriteRecordRow(const shared::LogRecord& r, const std::string* installation,
                                     : ElapsedMinutes(row.start, row.stop));
   WriteCsvRow(w, fields);
 }
-
-}  // namespace
 
 bool InstallationLogPaths(const std::string& dir,
                           std::vector<std::string>* paths, std::string* error) {
@@ -489,27 +485,6 @@ bool ForEachUsageRecord(
     offset += static_cast<int64_t>(got);
   }
   return true;
-}
-
-void WriteLogBytesRows(const std::string& log_bytes,
-                       const std::string* installation, CsvWriter& w) {
-  const size_t size = static_cast<size_t>(shared::kLogRecordSize);
-  for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
-    WriteRecordRow(
-        shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size)),
-        installation, w);
-  }
-}
-
-// Choice: lines end in a line feed alone, which every spreadsheet and the
-// usual text tools read.
-std::string UsageLogCsv(const std::string& log_bytes) {
-  std::ostringstream out;
-  CsvWriter w{out, {}};
-  WriteCsvText(w, kLogCsvHeader);
-  WriteLogBytesRows(log_bytes, nullptr, w);
-  FlushCsv(w);
-  return out.str();
 }
 
 LogWriterCheck LocalLogWriters() {

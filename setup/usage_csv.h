@@ -74,14 +74,12 @@ bool ForEachUsageRecord(
     const std::function<void(const shared::LogRecord&)>& each,
     std::string* error);
 
-// A CSV line per usage record of the log's bytes, behind the installation
-// column when installation is given.
-void WriteLogBytesRows(const std::string& log_bytes,
-                       const std::string* installation, CsvWriter& w);
-
-// The header line and one line per usage record (record 3 onward) of the
-// log's bytes.
-std::string UsageLogCsv(const std::string& log_bytes);
+// The CSV line of a usage record, behind the installation column when
+// installation is given; the minutes are empty while it is unfinished.
+// Lines end in a line feed alone, which every spreadsheet and the usual
+// text tools read.
+void WriteUsageRow(const shared::LogRecord& r, const std::string* installation,
+                   CsvWriter& w);
 
 // ---- The system log's export -----------------------------------------------
 
