@@ -163,11 +163,10 @@ int RunTotals(const CommandLine& line, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-}  // namespace
-
 // Log: the usage records as CSV, of one or more installations or of the
 // system log's export on standard input; or their totals.
-int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int RunLogCommand(const CommandLine& line, std::ostream& out,
+                  std::ostream& err) {
   if (HasOption(line, "--totals")) return RunTotals(line, out, err);
   for (const char* option : {"--by", "--from", "--to", "--chart"}) {
     if (HasOption(line, option) || !OptionValues(line, option).empty()) {
@@ -189,6 +188,19 @@ int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
   if (journal) return RunJournal(out, err);
   return RunLogCsv(dirs, out, err);
+}
+
+}  // namespace
+
+// An output that could not be written (a full disk) is a failure.
+int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const int status = RunLogCommand(line, out, err);
+  out.flush();
+  if (!out && status != 2) {
+    err << "talven-setup: cannot write the output\n";
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace setup

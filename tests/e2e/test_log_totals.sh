@@ -59,4 +59,14 @@ for width in 80 60; do
   e2e_expect_eq "ANN's line fills $width columns" "$(e2e_row 4 | wc -L)" "$width"
 done
 
+# An output that cannot be written fails, for every form of the command.
+if [ -w /dev/full ]; then
+  for form in "--totals" "--totals --csv" "--csv"; do
+    # shellcheck disable=SC2086
+    "$TALVEN_BIN/talven-setup" log $form "$work" >/dev/full 2>"$work/err"
+    e2e_expect_eq "log $form to a full disk" "$? $(cat "$work/err")" \
+      "1 talven-setup: cannot write the output"
+  done
+fi
+
 e2e_finish
