@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/platform.h"
 #include "setup/usage_csv.h"
 #include "setup/usage_totals.h"
 
@@ -19,11 +20,24 @@ constexpr size_t kInputBlock = size_t{64} << 10;
 // The chart's width when the output is no terminal and COLUMNS is not set.
 constexpr int kDefaultColumns = 80;
 
-// The system log's export on standard input.
-int RunJournal(std::ostream& out, std::ostream& err) {
+// The system log's export on standard input; with dirs, only the records of
+// those installations.
+int RunJournal(const std::vector<std::string>& dirs, std::ostream& out,
+               std::ostream& err) {
+  std::vector<std::string> installations;
+  for (const std::string& d : dirs) {
+    const std::string dir = AbsoluteLexical(d);
+    const std::string real = platform::RealPath(dir);
+    if (real.empty() || !platform::IsDirectory(real)) {
+      err << "talven-setup: " << dir << " is not a directory\n";
+      return 1;
+    }
+    installations.push_back(real);
+  }
   CsvWriter w{out, {}};
   JournalImport j;
   j.may_write = LocalLogWriters();
+  if (!installations.empty()) j.wanted = LocalInstallations(installations);
   StartJournalImport(j, w);
   std::vector<char> block(kInputBlock);
   std::streambuf* in = std::cin.rdbuf();
@@ -181,12 +195,8 @@ int RunLogCommand(const CommandLine& line, std::ostream& out,
     return WrongUse(err,
                     "log: name the format of the output (--csv or --totals)");
   }
-  if (journal && !dirs.empty()) {
-    return WrongUse(err, "log: --journal reads standard input; \"" +
-                             dirs.front() + "\" is one DIR too many");
-  }
   if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
-  if (journal) return RunJournal(out, err);
+  if (journal) return RunJournal(dirs, out, err);
   return RunLogCsv(dirs, out, err);
 }
 

@@ -338,6 +338,7 @@ void TakeLine(JournalImport& j, const char* line, size_t size, CsvWriter& w) {
   }
   JournalRecord& r = j.record;
   if (!ReadJournalRecord(j.entry, &r)) return;
+  if (j.wanted && !j.wanted(r.sysdir)) return;
   const std::string& installation = r.fields[0];
   unsigned uid = 0;
   std::string why;
@@ -530,6 +531,30 @@ LogWriterCheck LocalLogWriters() {
            "), who may not write " + owner.path + " (owner " +
            name(cache->users, owner.uid, platform::UserName) + ", group " +
            name(cache->groups, owner.gid, platform::GroupName) + ")";
+  };
+}
+
+std::function<bool(const std::string& sysdir)> LocalInstallations(
+    const std::vector<std::string>& dirs) {
+  struct Cache {
+    std::vector<std::string> dirs;
+    std::unordered_map<std::string, bool> known;
+  };
+  auto cache = std::make_shared<Cache>();
+  cache->dirs = dirs;
+  return [cache](const std::string& sysdir) {
+    if (sysdir.empty() || sysdir[0] != '/' || sysdir.size() > kLongestPath) {
+      return false;
+    }
+    auto known = cache->known.find(sysdir);
+    if (known == cache->known.end()) {
+      if (cache->known.size() >= kCacheLimit) cache->known.clear();
+      const std::string real = platform::RealPath(sysdir);
+      bool asked = false;
+      for (const std::string& d : cache->dirs) asked = asked || real == d;
+      known = cache->known.emplace(sysdir, !real.empty() && asked).first;
+    }
+    return known->second;
   };
 }
 

@@ -91,6 +91,10 @@ using LogWriterCheck =
 // The check against this machine's files and accounts: root, the owner of
 // SYSDIR/TALVEN.LOG and the members of its group may write it.
 LogWriterCheck LocalLogWriters();
+// Whether a system directory is, links resolved, one of dirs (Linux paths
+// of existing directories, links resolved).
+std::function<bool(const std::string& sysdir)> LocalInstallations(
+    const std::vector<std::string>& dirs);
 
 // One line of journalctl -o json, as far as the import reads it.
 struct JournalEntry {
@@ -134,6 +138,8 @@ struct JournalCounts {
 // never makes a second one.
 struct JournalImport {
   LogWriterCheck may_write;
+  // When set, the records of other system directories are passed over.
+  std::function<bool(const std::string& sysdir)> wanted;
   size_t max_open = 65536;
   size_t max_open_bytes = size_t{24} << 20;
   size_t max_finished = 65536;

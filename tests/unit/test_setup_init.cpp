@@ -132,9 +132,7 @@ TEST(SetupInitTest, RefusalsAndUsage) {
        2,
        "log: name the format of the output (--csv or --totals)"},
       {{"log", "--csv"}, 2, "log: missing DIR"},
-      {{"log", "--csv", "--journal", "a"},
-       2,
-       "log: --journal reads standard input; \"a\" is one DIR too many"},
+      {{"log", "--csv", "--journal", "a"}, 1, "a is not a directory"},
       {{"init", "/" + std::string(51, 'x')}, 1, "too long"},
       {{"init", dir.File("back\\slash")}, 1, "backslash"},
   };

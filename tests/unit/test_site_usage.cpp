@@ -192,6 +192,9 @@ TEST(SiteUsageTest, ThreeInstallationsWithTheirArchives) {
             "installation,user,application,date,start,stop,minutes\n" + l2 +
                 ",DAN,\"Files, new\",2026-12-31,23:50:00,00:20:00,30.00\n");
 
+  // The journal's records of an installation that is not here: none.
+  EXPECT_EQ(RunSetup({"log", "--csv", "--journal", tmp.File("gone")}).status,
+            1);
   // Alone, it prints nothing.
   const SetupRun alone = RunSetup({"log", "--csv", tmp.File("gone")});
   EXPECT_EQ(alone.status, 1);
@@ -200,7 +203,6 @@ TEST(SiteUsageTest, ThreeInstallationsWithTheirArchives) {
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"log", tmp.File("lab1")},
         std::vector<std::string>{"log", "--csv"},
-        std::vector<std::string>{"log", "--csv", "--journal", tmp.File("lab1")},
         std::vector<std::string>{"log", "--csv", "--tsv", tmp.File("lab1")}}) {
     EXPECT_EQ(RunSetup(bad).status, 2) << bad.back();
   }
