@@ -223,6 +223,7 @@ void HandToLibrary() {
     WriteOut(bytes);
   }
   state.term.pen_known = false;
+  state.term.saved = false;
   state.term.row = -1;
   state.term.col = -1;
   clearok(curscr, TRUE);
@@ -317,14 +318,15 @@ void Render(const Grid& grid) {
   EncodeCells(state.caps, cells, state.term, &bytes);
   state.shown_valid = true;
   state.notice_shown = false;
-  if (grid.cursor_visible) {
-    EncodeMove(state.caps, std::clamp(grid.cursor_row, 1, kRows),
-               std::clamp(grid.cursor_col, 1, kCols), state.term, &bytes);
-  } else if (grid.focus_row > 0 && grid.focus_col > 0) {
-    // The hidden cursor rests on what has the focus.
-    EncodeMove(state.caps, std::min(grid.focus_row, kRows),
-               std::min(grid.focus_col, kCols), state.term, &bytes);
-  }
+  // The terminal's cursor, shown or not, rests where the PC cursor is, or
+  // while that is hidden on what has the focus (the selected entry), so
+  // that a screen reader that follows the cursor follows the screen.
+  const bool focus =
+      !grid.cursor_visible && grid.focus_row > 0 && grid.focus_col > 0;
+  EncodeRest(state.caps,
+             std::clamp(focus ? grid.focus_row : grid.cursor_row, 1, kRows),
+             std::clamp(focus ? grid.focus_col : grid.cursor_col, 1, kCols),
+             state.term, &bytes);
   WriteOut(bytes);
   if (grid.cursor_visible) SetCursor(1);
 }

@@ -330,6 +330,82 @@ void MoveTo(const TermCaps& caps, TermState& st, const CellRows& cells, int r,
   st.col = c;
 }
 
+// Moves to the grid cell (r, c) and sets the pen for a cell that wants it:
+// from where the cursor is, or from the saved place and pen, whichever
+// costs fewer bytes.
+void MoveAndPen(const TermCaps& caps, TermState& st, const CellRows& cells,
+                int r, int c, const Pen& want, bool blank, std::string* out) {
+  std::string plain;
+  if (st.row != r || st.col != c) {
+    std::string rewrite;
+    if (st.row == r && st.col >= 0 && c > st.col) {
+      rewrite = RewriteBytes(caps, st, cells, r, st.col, c);
+    }
+    plain = MoveBytes(caps, st, r, c, rewrite);
+  }
+  const bool plain_pen = !PenFits(st, want, blank);
+  if (plain_pen) plain += PenChange(caps, st, want);
+  if (caps.dec_save && st.saved && !plain.empty()) {
+    const int row = st.row;
+    const int col = st.col;
+    const Pen pen = st.pen;
+    const bool pen_known = st.pen_known;
+    st.row = st.saved_row;
+    st.col = st.saved_col;
+    st.pen = st.saved_pen;
+    st.pen_known = true;
+    std::string restored = caps.rc + MoveBytes(caps, st, r, c, {});
+    const bool restored_pen = !PenFits(st, want, blank);
+    if (restored_pen) restored += PenChange(caps, st, want);
+    if (restored.size() < plain.size()) {
+      *out += restored;
+      st.row = r;
+      st.col = c;
+      if (restored_pen) st.pen = want;
+      return;
+    }
+    st.row = row;
+    st.col = col;
+    st.pen = pen;
+    st.pen_known = pen_known;
+  }
+  *out += plain;
+  st.row = r;
+  st.col = c;
+  if (plain_pen) {
+    st.pen = want;
+    st.pen_known = true;
+  }
+}
+
+// The move to the 0-based grid cell (r, c) for the cursor alone: from where
+// it is or from the saved place.
+void CursorTo(const TermCaps& caps, TermState& st, int r, int c,
+              std::string* out) {
+  if (st.row == r && st.col == c) return;
+  const std::string plain = MoveBytes(caps, st, r, c, {});
+  if (caps.dec_save && st.saved) {
+    const int row = st.row;
+    const int col = st.col;
+    st.row = st.saved_row;
+    st.col = st.saved_col;
+    const std::string restored = caps.rc + MoveBytes(caps, st, r, c, {});
+    if (restored.size() < plain.size()) {
+      *out += restored;
+      st.pen = st.saved_pen;
+      st.pen_known = true;
+      st.row = r;
+      st.col = c;
+      return;
+    }
+    st.row = row;
+    st.col = col;
+  }
+  *out += plain;
+  st.row = r;
+  st.col = c;
+}
+
 // After a character in column c of row r: where the cursor is. Past the
 // last column the terminal's wrap makes it uncertain.
 void Advance(TermState& st, int c) {
@@ -458,6 +534,8 @@ TermCaps LoadTermCaps(bool utf8, int baud) {
   caps.clear_all = Str("clear");
   caps.rmam = Str("rmam");
   caps.smam = Str("smam");
+  caps.sc = Str("sc");
+  caps.rc = Str("rc");
   const std::string acsc = Str("acsc");
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     const unsigned char vt = static_cast<unsigned char>(acsc[i]);
@@ -472,9 +550,10 @@ TermCaps LoadTermCaps(bool utf8, int baud) {
   for (std::string* plain :
        {&caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cr, &caps.nel,
         &caps.sgr0, &caps.bold, &caps.blink, &caps.rev, &caps.smul, &caps.smacs,
-        &caps.rmacs, &caps.el, &caps.rmam, &caps.smam}) {
+        &caps.rmacs, &caps.el, &caps.rmam, &caps.smam, &caps.sc, &caps.rc}) {
     *plain = ApplyPadding(*plain, caps.pad);
   }
+  caps.dec_save = caps.sc == "\0337" && caps.rc == "\0338";
   caps.clear_all = ApplyPadding(caps.clear_all, caps.pad, kRows);
   return caps;
 }
@@ -505,10 +584,22 @@ void EncodeMove(const TermCaps& caps, int row, int col, TermState& state,
   const int c = col - 1;
   // The row a 24-row view leaves out: the nearest shown one.
   if (r == state.view.skip) r = r > 0 ? r - 1 : r + 1;
-  if (state.row == r && state.col == c) return;
-  *out += MoveBytes(caps, state, r, c, {});
-  state.row = r;
-  state.col = c;
+  CursorTo(caps, state, r, c, out);
+}
+
+void EncodeRest(const TermCaps& caps, int row, int col, TermState& state,
+                std::string* out) {
+  EncodeMove(caps, row, col, state, out);
+  if (!caps.dec_save || !state.pen_known || state.row < 0) return;
+  if (state.saved && state.saved_row == state.row &&
+      state.saved_col == state.col) {
+    return;
+  }
+  *out += caps.sc;
+  state.saved = true;
+  state.saved_row = state.row;
+  state.saved_col = state.col;
+  state.saved_pen = state.pen;
 }
 
 void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
@@ -538,6 +629,7 @@ void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
   if (!fills) pen = Pen{};
   SetPen(caps, state, pen, out);
   *out += caps.clear_all;
+  state.saved = false;
   // The cursor is at the terminal's top left, which may be no grid cell.
   state.row = fills ? 0 : -1;
   state.col = fills ? 0 : -1;
@@ -629,10 +721,7 @@ void EncodeCells(const TermCaps& caps, const CellRows& cells, TermState& state,
           continue;
         }
       }
-      MoveTo(caps, state, cells, r, c, out);
-      if (!(PenFits(state, want, blank) && state.pen.acs == acs)) {
-        SetPen(caps, state, want, out);
-      }
+      MoveAndPen(caps, state, cells, r, c, want, blank, out);
       if (corner && caps.am && !caps.xenl) *out += caps.rmam;
       *out += glyph;
       if (corner && caps.am && !caps.xenl) *out += caps.smam;

@@ -37,7 +37,10 @@ struct TermCaps {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cud1, cr,
       nel;
   std::string sgr0, setaf, setab, bold, blink, rev, smul, smacs, rmacs;
-  std::string ech, el, clear_all, rmam, smam;
+  std::string ech, el, clear_all, rmam, smam, sc, rc;
+  // sc and rc are the DEC save and restore of the cursor, which keep its
+  // place, its attributes and its character set.
+  bool dec_save = false;
   // The terminal's character for each line-drawing character of the
   // alternate set ('q', 'x', 'l', ...); 0 where it has none.
   char acs[128] = {};
@@ -82,6 +85,11 @@ struct TermState {
   int col = -1;
   Pen pen;
   bool pen_known = false;
+  // What the last save of the cursor (sc) kept, when it is known.
+  bool saved = false;
+  int saved_row = -1;
+  int saved_col = -1;
+  Pen saved_pen;
 };
 
 // The pen that shows a PC attribute (bits 0-3 foreground, 4-6 background,
@@ -108,6 +116,11 @@ void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
 // Appends the shortest move of the cursor to (row, col), 1-based, in the
 // grid (a row the view leaves out counts as the nearest shown one).
 void EncodeMove(const TermCaps& caps, int row, int col, TermState& state,
+                std::string* out);
+// Appends the move of the cursor to (row, col), 1-based, where it rests
+// until the next change: the same as EncodeMove, with the place saved where
+// the terminal can save it, so that coming back to it later costs little.
+void EncodeRest(const TermCaps& caps, int row, int col, TermState& state,
                 std::string* out);
 // Appends the reset to the terminal's normal attributes, if they are not.
 void EncodeReset(const TermCaps& caps, TermState& state, std::string* out);
