@@ -23,9 +23,6 @@ namespace {
 // Terminal colour of each PC colour 0-7, by meaning (ANSI order: black,
 // red, green, yellow, blue, magenta, cyan, white).
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-// How light each PC colour 0-15 looks, darkest first.
-constexpr int kLightness[16] = {0, 1, 4,  5,  2,  3,  6,  8,
-                                7, 9, 12, 13, 10, 11, 14, 15};
 
 // The terminal's capability string, or empty.
 std::string Str(const char* name) {
@@ -436,11 +433,12 @@ Pen PenOf(const TermCaps& caps, uint8_t attr) {
     pen.bg = kAnsiColor[bg];
   } else {
     // Choice: a terminal without colours shows the attributes as a
-    // monochrome display would make them out: reverse video where the
-    // background is lighter than the text (the selection bar, dark text on
-    // cyan or grey), bold for a bright text colour, and underlined the
-    // yellow of headings and emphasised texts (blanks never underlined).
-    pen.reverse = kLightness[bg] > kLightness[fg];
+    // monochrome display would make them out: a screen's usual dark
+    // background (black or blue) as normal video and any other (the
+    // selection bar's cyan, a grey or red window) as reverse video, a
+    // bright text colour as bold, and the yellow of headings and
+    // emphasised texts underlined (blanks are never underlined).
+    pen.reverse = bg > 1;
     pen.bold = fg >= 8;
     pen.underline = (fg & 7) == 6;
   }
