@@ -403,6 +403,42 @@ void CursorTo(const TermCaps& caps, TermState& st, int r, int c,
   st.col = c;
 }
 
+bool CanInsert(const TermCaps& caps) {
+  return (!caps.smir.empty() && !caps.rmir.empty()) || !caps.ich1.empty() ||
+         !caps.ich.empty();
+}
+
+// The last cell (r, c) of a terminal that would scroll after it: the cell
+// written in column c - 1, then the cell of column c - 1 inserted before it.
+void PutCorner(const TermCaps& caps, const CellRows& cells, TermState& st,
+               int r, int c, std::string* out) {
+  for (const int k : {c, c - 1}) {
+    const Cell& cell = cells[r][k];
+    bool acs = false;
+    const std::string glyph = Glyph(caps, cell.ch, &acs);
+    Pen want = PenOf(caps, cell.attr);
+    want.acs = acs;
+    if (IsBlank(cell.ch)) want.underline = false;
+    MoveAndPen(caps, st, cells, r, c - 1, want, IsBlank(cell.ch), out);
+    if (k == c) {
+      *out += glyph;
+    } else if (!caps.smir.empty() && !caps.rmir.empty()) {
+      *out += caps.smir + glyph + caps.rmir;
+    } else {
+      *out += caps.ich1.empty() ? Expand(caps, caps.ich, 1) : caps.ich1;
+      *out += glyph;
+    }
+    st.row = r;
+    st.col = c;
+  }
+  st.shown[r][c - 1] = cells[r][c - 1];
+  st.known[r][c - 1] = true;
+  st.shown[r][c] = cells[r][c];
+  st.known[r][c] = true;
+  st.row = -1;
+  st.col = -1;
+}
+
 // After a character in column c of row r: where the cursor is. Past the
 // last column the terminal's wrap makes it uncertain.
 void Advance(TermState& st, int c) {
@@ -533,6 +569,10 @@ TermCaps LoadTermCaps(bool utf8, int baud) {
   caps.rmam = Str("rmam");
   caps.smam = Str("smam");
   caps.sc = Str("sc");
+  caps.smir = Str("smir");
+  caps.rmir = Str("rmir");
+  caps.ich1 = Str("ich1");
+  caps.ich = Str("ich");
   caps.rc = Str("rc");
   const std::string acsc = Str("acsc");
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
@@ -546,9 +586,11 @@ TermCaps LoadTermCaps(bool utf8, int baud) {
   caps.utf8 = utf8;
   // The strings without parameters are padded once, here.
   for (std::string* plain :
-       {&caps.cuf1, &caps.cub1, &caps.cuu1, &caps.cud1, &caps.cr, &caps.nel,
-        &caps.sgr0, &caps.bold, &caps.blink, &caps.rev, &caps.smul, &caps.smacs,
-        &caps.rmacs, &caps.el, &caps.rmam, &caps.smam, &caps.sc, &caps.rc}) {
+       {&caps.cuf1, &caps.cub1,  &caps.cuu1,  &caps.cud1,  &caps.cr,
+        &caps.nel,  &caps.sgr0,  &caps.bold,  &caps.blink, &caps.rev,
+        &caps.smul, &caps.smacs, &caps.rmacs, &caps.el,    &caps.rmam,
+        &caps.smam, &caps.sc,    &caps.rc,    &caps.smir,  &caps.rmir,
+        &caps.ich1}) {
     *plain = ApplyPadding(*plain, caps.pad);
   }
   caps.dec_save = caps.sc == "\0337" && caps.rc == "\0338";
@@ -655,12 +697,19 @@ void EncodeCells(const TermCaps& caps, const CellRows& cells, TermState& state,
       if (state.known[r][c] && SameLook(state.shown[r][c], cell)) continue;
       const bool corner =
           TermRow(v, r) == v.term_rows - 1 && c + v.left == v.term_cols - 1;
-      // Choice: where the last cell would scroll the screen and the wrap
-      // cannot be turned off, it stays as it was.
+      // Where the last cell would scroll the screen and the wrap cannot be
+      // turned off, the cell is written one to the left and the cell that
+      // belongs there inserted before it, as the terminal library does.
+      // Choice: a terminal that cannot insert either keeps the cell as it
+      // was.
       if (corner && caps.am && !caps.xenl &&
           (caps.rmam.empty() || caps.smam.empty())) {
-        state.shown[r][c] = cell;
-        state.known[r][c] = true;
+        if (c > 0 && CanInsert(caps)) {
+          PutCorner(caps, cells, state, r, c, out);
+        } else {
+          state.shown[r][c] = cell;
+          state.known[r][c] = true;
+        }
         continue;
       }
       bool acs = false;

@@ -37,7 +37,7 @@ struct TermCaps {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cud1, cr,
       nel;
   std::string sgr0, setaf, setab, bold, blink, rev, smul, smacs, rmacs;
-  std::string ech, el, clear_all, rmam, smam, sc, rc;
+  std::string ech, el, clear_all, rmam, smam, sc, rc, smir, rmir, ich1, ich;
   // sc and rc are the DEC save and restore of the cursor, which keep its
   // place, its attributes and its character set.
   bool dec_save = false;
