@@ -376,7 +376,9 @@ void MoveAndPen(const TermCaps& caps, TermState& st, const CellRows& cells,
 }
 
 // The move to the 0-based grid cell (r, c) for the cursor alone: from where
-// it is or from the saved place.
+// it is or from the saved place. The restore also brings back the saved
+// pen, which costs the change back to the pen of now when the next cells
+// are drawn: that counts against it.
 void CursorTo(const TermCaps& caps, TermState& st, int r, int c,
               std::string* out) {
   if (st.row == r && st.col == c) return;
@@ -384,10 +386,18 @@ void CursorTo(const TermCaps& caps, TermState& st, int r, int c,
   if (caps.dec_save && st.saved) {
     const int row = st.row;
     const int col = st.col;
+    size_t pen_back = 0;
+    if (st.pen_known && !(st.pen == st.saved_pen)) {
+      TermState& s = st;
+      const Pen now = s.pen;
+      s.pen = s.saved_pen;
+      pen_back = PenChange(caps, s, now).size();
+      s.pen = now;
+    }
     st.row = st.saved_row;
     st.col = st.saved_col;
     const std::string restored = caps.rc + MoveBytes(caps, st, r, c, {});
-    if (restored.size() < plain.size()) {
+    if (restored.size() + pen_back < plain.size()) {
       *out += restored;
       st.pen = st.saved_pen;
       st.pen_known = true;
