@@ -1,4 +1,5 @@
-# End-to-end helpers: run a program in tmux at 80x25 on a socket of its own,
+# End-to-end helpers: run a program in tmux (80x25 unless E2E_COLS and
+# E2E_ROWS say otherwise, TERM from E2E_TERM) on a socket of its own,
 # send keys, read the screen back and wait for texts. Source it from a test;
 # the server is killed when the test ends.
 set -u
