@@ -376,3 +376,33 @@ TEST(TermOutput, RestingCursorAndTheBar) {
       "2 \033[20D\0337");
   EXPECT_LE(out.size(), 66u);
 }
+
+// The last cell of a terminal that scrolls after it and cannot turn the
+// wrap off: written one to the left, the cell of that column inserted
+// before it; without a way to insert it is left alone.
+TEST(TermOutput, LastCellThroughInsertion) {
+  const struct {
+    const char* term;
+    const char* bytes;
+  } cases[] = {
+      {"ansi", "\033[25;79H\033[0;10;37;44my\033[Dz\033[D\033[1@y"},
+      {"pcansi", "\033[25;79H\033[0;10;37;44my"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.term);
+    TermCaps caps;
+    if (!platform::LoadTermCapsFor(k.term, true, &caps)) {
+      GTEST_SKIP() << "no terminfo entry for " << k.term;
+    }
+    ASSERT_TRUE(caps.am && !caps.xenl);
+    TermState state;
+    Base(state.shown);
+    std::memset(state.known, 1, sizeof(state.known));
+    CellRows cells;
+    Base(cells);
+    Put(cells, 25, 79, "yz", kText);
+    std::string out;
+    platform::EncodeCells(caps, cells, state, &out);
+    EXPECT_EQ(out, k.bytes);
+  }
+}
