@@ -502,6 +502,14 @@ void DefineCommonKeys() {
   }
 }
 
+// True when the line's output settings send a line feed as it is (full-screen
+// mode turns the carriage return before it off).
+bool PlainLineFeed() {
+  struct termios mode {};
+  if (tcgetattr(1, &mode) != 0) return false;
+  return (mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0;
+}
+
 // The speed of the terminal's line for its padding; 0 for a
 // pseudo-terminal, whose speed stands for no line.
 int LineBaud() {
@@ -608,6 +616,7 @@ bool ConsoleStart(std::string* why) {
   SetModes();
   DefineCommonKeys();
   state.caps = LoadTermCaps(state.utf8, LineBaud());
+  state.caps.plain_line_feed = PlainLineFeed();
   state.cursor_state = -1;
   SetCursor(0);
   state.started = true;
@@ -766,6 +775,7 @@ void ConsoleResume() {
   reset_prog_mode();
   state.suspended = false;
   SetModes();
+  state.caps.plain_line_feed = PlainLineFeed();
   handler_restore.armed = 1;
   struct winsize ws {};
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&

@@ -221,10 +221,10 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-// Choice: a line feed is never used to move down, since the terminal's
-// output settings may turn it into a carriage return and line feed.
+// A line feed moves down only where the line's output settings do not
+// turn it into a carriage return and line feed.
 std::string Down1(const TermCaps& caps) {
-  return caps.cud1 == "\n" ? std::string() : caps.cud1;
+  return caps.cud1 == "\n" && !caps.plain_line_feed ? std::string() : caps.cud1;
 }
 
 // The terminal row that shows grid row r (0-based), where the view shows it.

@@ -49,6 +49,9 @@ struct TermCaps {
   bool bce = false;   // erasing fills with the current background
   int colors = 0;
   bool utf8 = true;  // glyphs go out as UTF-8
+  // The line's output settings leave a line feed alone (no carriage return
+  // added), so that a cud1 of "\n" moves down; the console tells.
+  bool plain_line_feed = false;
   PadRule pad;
 };
 

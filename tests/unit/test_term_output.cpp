@@ -375,6 +375,17 @@ TEST(TermOutput, RestingCursorAndTheBar) {
       "\b\033[37;44m Menu entry number 1 \0338\033[1B\b Menu entry number "
       "2 \033[20D\0337");
   EXPECT_LE(out.size(), 66u);
+  // Where the line sends a line feed as it is, cud1 ("\n") moves down:
+  // the next move comes back to the saved place and goes down from it.
+  caps.plain_line_feed = true;
+  Put(cells, 10, 25, " Menu entry number 2 ", kText);
+  Put(cells, 11, 25, " Menu entry number 3 ", kBar);
+  out.clear();
+  platform::EncodeCells(caps, cells, state, &out);
+  platform::EncodeRest(caps, 11, 26, state, &out);
+  EXPECT_EQ(out,
+            "\b\033[37;44m Menu entry number 2 \0338\n\b Menu entry number 3 "
+            "\0338\n\0337");
 }
 
 // The last cell of a terminal that scrolls after it and cannot turn the
