@@ -261,8 +261,8 @@ bool BlankRow(const Grid& grid, int r) {
 // The row a terminal of 24 rows leaves out (0-based). Choice: the last row
 // where it holds only the frame's bottom line (every framed screen);
 // otherwise the lowest blank row (a report page's gap above its prompt
-// line); otherwise the first row where it is only frame; otherwise the
-// first row, so that the prompts and keys of the last row stay.
+// line); otherwise the first row, so that the prompts and keys of the last
+// row stay.
 int RowLeftOut(const Grid& grid) {
   if (FrameOnlyRow(grid, kRows - 1)) return kRows - 1;
   for (int r = kRows - 2; r >= 1; --r) {
