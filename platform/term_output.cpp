@@ -327,6 +327,14 @@ void MoveTo(const TermCaps& caps, TermState& st, const CellRows& cells, int r,
   st.col = c;
 }
 
+// True when the saved place can be restored: the pen now is known and, like
+// the saved one, outside the line-drawing set, so that the restore leaves
+// the set as it was whether the terminal keeps it with the cursor or not.
+bool CanRestore(const TermCaps& caps, const TermState& st) {
+  return caps.dec_save && st.saved && st.pen_known && !st.pen.acs &&
+         !st.saved_pen.acs;
+}
+
 // Moves to the grid cell (r, c) and sets the pen for a cell that wants it:
 // from where the cursor is, or from the saved place and pen, whichever
 // costs fewer bytes.
@@ -342,7 +350,7 @@ void MoveAndPen(const TermCaps& caps, TermState& st, const CellRows& cells,
   }
   const bool plain_pen = !PenFits(st, want, blank);
   if (plain_pen) plain += PenChange(caps, st, want);
-  if (caps.dec_save && st.saved && !plain.empty()) {
+  if (CanRestore(caps, st) && !plain.empty()) {
     const int row = st.row;
     const int col = st.col;
     const Pen pen = st.pen;
@@ -383,7 +391,7 @@ void CursorTo(const TermCaps& caps, TermState& st, int r, int c,
               std::string* out) {
   if (st.row == r && st.col == c) return;
   const std::string plain = MoveBytes(caps, st, r, c, {});
-  if (caps.dec_save && st.saved) {
+  if (CanRestore(caps, st)) {
     const int row = st.row;
     const int col = st.col;
     size_t pen_back = 0;
@@ -640,7 +648,11 @@ void EncodeMove(const TermCaps& caps, int row, int col, TermState& state,
 void EncodeRest(const TermCaps& caps, int row, int col, TermState& state,
                 std::string* out) {
   EncodeMove(caps, row, col, state, out);
-  if (!caps.dec_save || !state.pen_known || state.row < 0) return;
+  // Saved only outside the line-drawing set: not every terminal keeps its
+  // switch to that set with the cursor (the Linux console does not).
+  if (!caps.dec_save || !state.pen_known || state.pen.acs || state.row < 0) {
+    return;
+  }
   if (state.saved && state.saved_row == state.row &&
       state.saved_col == state.col) {
     return;
