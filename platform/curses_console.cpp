@@ -33,6 +33,8 @@ namespace {
 
 // The [ESC] key alone is told from the start of a sequence within this time.
 constexpr int kEscDelayMs = 25;
+// The smallest terminal the grid is shown on: 24 rows show all but one row.
+constexpr int kMinRows = kRows - 1;
 // A terminal that keeps saying "readable" but gives nothing this many times
 // in a row is gone.
 constexpr int kMaxEmptyReads = 3;
@@ -83,13 +85,15 @@ struct HandlerRestore {
 
 HandlerRestore handler_restore;
 
-// Appends a terminfo string to the bytes that undo the modes.
+// Appends a terminfo string to the bytes that undo the modes, without its
+// padding: a signal handler cannot wait.
 void AddUndo(const char* name) {
-  const char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
-  const size_t n = std::strlen(cap);
+  const char* raw = tigetstr(const_cast<char*>(name));
+  if (raw == nullptr || raw == reinterpret_cast<char*>(-1)) return;
+  const std::string cap = ApplyPadding(raw, PadRule{});
+  const size_t n = cap.size();
   if (handler_restore.undo_size + n > sizeof handler_restore.undo) return;
-  std::memcpy(handler_restore.undo + handler_restore.undo_size, cap, n);
+  std::memcpy(handler_restore.undo + handler_restore.undo_size, cap.data(), n);
   handler_restore.undo_size += n;
 }
 
@@ -112,13 +116,16 @@ void PrepareHandlerRestore(bool xterm_mouse) {
   AddUndo("rmcup");
 }
 
-// Writes a terminfo string (with up to one number) straight to the terminal.
+// Writes a terminfo string (with up to one number) straight to the terminal,
+// its padding as the line needs it.
 void SendCapability(const char* name, int param = -1) {
   char* cap = tigetstr(const_cast<char*>(name));
   if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
-  const char* text = param >= 0 ? tiparm(cap, param) : cap;
-  if (text == nullptr) return;
-  size_t left = std::strlen(text);
+  const char* expanded = param >= 0 ? tiparm(cap, param) : cap;
+  if (expanded == nullptr) return;
+  const std::string padded = ApplyPadding(expanded, state.caps.pad, LINES);
+  const char* text = padded.data();
+  size_t left = padded.size();
   while (left > 0) {
     const ssize_t put = write(1, text, left);
     if (put < 0) {
@@ -141,11 +148,14 @@ void SetCursor(int visibility) {
   state.cursor_state = visibility;
 }
 
+// True when the terminal is too small to show the grid.
+bool TooSmall() { return LINES < kMinRows || COLS < kCols; }
+
 // The notice of a terminal too small for the grid, wrapped into the window.
 void ShowTooSmall() {
-  const std::string text = "Please enlarge the window to 80x25 (now " +
+  const std::string text = "Please enlarge the window to 80x24 (now " +
                            std::to_string(COLS) + "x" + std::to_string(LINES) +
-                           ")";
+                           ") or press Ctrl+C to quit";
   werase(stdscr);
   std::vector<std::string> lines;
   std::string line;
@@ -213,6 +223,7 @@ void HandToLibrary() {
     WriteOut(bytes);
   }
   state.term.pen_known = false;
+  state.term.saved = false;
   state.term.row = -1;
   state.term.col = -1;
   clearok(curscr, TRUE);
@@ -231,12 +242,57 @@ void CellsToShow(const Grid& grid, CellRows& cells) {
   }
 }
 
+// A row that holds only frame lines and blanks (0-based).
+bool FrameOnlyRow(const Grid& grid, int r) {
+  for (const Cell& cell : grid.cells[r]) {
+    const bool blank = cell.ch == 0 || cell.ch == 32 || cell.ch == 255;
+    if (!blank && !(cell.ch >= 179 && cell.ch <= 218)) return false;
+  }
+  return true;
+}
+
+bool BlankRow(const Grid& grid, int r) {
+  for (const Cell& cell : grid.cells[r]) {
+    if (cell.ch != 0 && cell.ch != 32 && cell.ch != 255) return false;
+  }
+  return true;
+}
+
+// The row a terminal of 24 rows leaves out (0-based). Choice: the last row
+// where it holds only the frame's bottom line (every framed screen);
+// otherwise the lowest blank row (a report page's gap above its prompt
+// line); otherwise the first row, so that the prompts and keys of the last
+// row stay.
+int RowLeftOut(const Grid& grid) {
+  if (FrameOnlyRow(grid, kRows - 1)) return kRows - 1;
+  for (int r = kRows - 2; r >= 1; --r) {
+    if (BlankRow(grid, r)) return r;
+  }
+  return 0;
+}
+
+// Where the grid goes on the terminal: centred in a larger one, all rows
+// but one in 24 rows.
+View ViewFor(const Grid& grid) {
+  View v;
+  v.term_rows = LINES;
+  v.term_cols = COLS;
+  v.left = (COLS - kCols) / 2;
+  if (LINES >= kRows) {
+    v.top = (LINES - kRows) / 2;
+  } else {
+    v.skip = RowLeftOut(grid);
+  }
+  return v;
+}
+
 // Shows the grid with the bytes of the output encoder: only cells that
 // differ from what the terminal shows, in one write. A full redraw lets the
 // library put the terminal in full-screen mode again first (after a start,
-// a command or a resize), then clears the screen in the grid's background.
+// a command or a resize, or when the grid's place on the terminal changes),
+// then clears the screen in the grid's background.
 void Render(const Grid& grid) {
-  if (LINES < kRows || COLS < kCols) {
+  if (TooSmall()) {
     HandToLibrary();
     ShowTooSmall();
     return;
@@ -244,6 +300,11 @@ void Render(const Grid& grid) {
   static CellRows cells;
   CellsToShow(grid, cells);
   std::string bytes;
+  const View view = ViewFor(grid);
+  if (!(view == state.term.view)) {
+    state.term.view = view;
+    state.shown_valid = false;
+  }
   if (!state.shown_valid) {
     HandToLibrary();
     werase(stdscr);
@@ -257,10 +318,15 @@ void Render(const Grid& grid) {
   EncodeCells(state.caps, cells, state.term, &bytes);
   state.shown_valid = true;
   state.notice_shown = false;
-  if (grid.cursor_visible) {
-    EncodeMove(state.caps, std::clamp(grid.cursor_row, 1, kRows),
-               std::clamp(grid.cursor_col, 1, kCols), state.term, &bytes);
-  }
+  // The terminal's cursor, shown or not, rests where the PC cursor is, or
+  // while that is hidden on what has the focus (the selected entry), so
+  // that a screen reader that follows the cursor follows the screen.
+  const bool focus =
+      !grid.cursor_visible && grid.focus_row > 0 && grid.focus_col > 0;
+  EncodeRest(state.caps,
+             std::clamp(focus ? grid.focus_row : grid.cursor_row, 1, kRows),
+             std::clamp(focus ? grid.focus_col : grid.cursor_col, 1, kCols),
+             state.term, &bytes);
   WriteOut(bytes);
   if (grid.cursor_visible) SetCursor(1);
 }
@@ -310,8 +376,12 @@ void ApplyButton(mmask_t b, mmask_t pressed, mmask_t released, mmask_t clicked,
 void TakeMouseEvent() {
   MEVENT ev;
   while (getmouse(&ev) == OK) {
-    const int row = std::clamp(ev.y + 1, 1, kRows);
-    const int col = std::clamp(ev.x + 1, 1, kCols);
+    // From the terminal's cell to the grid's, where the view puts it.
+    const View& v = state.term.view;
+    int y = ev.y - v.top;
+    if (v.skip >= 0 && y >= v.skip) ++y;
+    const int row = std::clamp(y + 1, 1, kRows);
+    const int col = std::clamp(ev.x - v.left + 1, 1, kCols);
     if (row != state.mouse.row || col != state.mouse.col) {
       state.mouse.row = row;
       state.mouse.col = col;
@@ -334,7 +404,7 @@ void OnResize() {
   state.shown_valid = false;
   if (state.have_last) {
     Render(state.last);
-  } else if (LINES < kRows || COLS < kCols) {
+  } else if (TooSmall()) {
     HandToLibrary();
     ShowTooSmall();
   }
@@ -355,7 +425,7 @@ void TerminalGone() {
 
 // While the terminal is too small for the grid the notice hides the screen,
 // so nothing typed or clicked may act on it.
-bool InputHidden() { return LINES < kRows || COLS < kCols; }
+bool InputHidden() { return TooSmall(); }
 
 // Handles what the library returned; true with *key set when it is a key
 // for the program or an event that ends the wait (resize, mouse).
@@ -380,7 +450,12 @@ bool TakeInput(int rc, wint_t wch, Key* key) {
   } else {
     *key = PcKeyFromTerminal(false, static_cast<uint32_t>(wch));
   }
-  if (InputHidden()) *key = Key{};
+  if (InputHidden()) {
+    // The notice says how to leave: Ctrl+C ends the program as a hang-up
+    // does.
+    if (*key == Key{3, 0}) Exit(128 + SIGHUP);
+    *key = Key{};
+  }
   return !key->Empty();
 }
 
@@ -418,6 +493,44 @@ void DefineCommonKeys() {
   for (const auto& k : kKeys) {
     if (key_defined(k.seq) == 0) define_key(k.seq, k.code);
   }
+  // A second way to type each function key, on every terminal: [ESC] and a
+  // digit typed together (within the [ESC] delay), 1-9 for F1-F9 and 0 for
+  // F10. An [ESC] alone waits no longer than before.
+  for (int d = 0; d <= 9; ++d) {
+    const char seq[3] = {'\033', static_cast<char>('0' + d), 0};
+    if (key_defined(seq) == 0) define_key(seq, KEY_F(d == 0 ? 10 : d));
+  }
+}
+
+// True when the line's output settings send a line feed as it is (full-screen
+// mode turns the carriage return before it off).
+bool PlainLineFeed() {
+  struct termios mode {};
+  if (tcgetattr(1, &mode) != 0) return false;
+  return (mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0;
+}
+
+// The speed of the terminal's line for its padding; 0 for a
+// pseudo-terminal, whose speed stands for no line.
+int LineBaud() {
+  const char* name = ttyname(1);
+  if (name == nullptr || std::strncmp(name, "/dev/pts/", 9) == 0) return 0;
+  struct termios mode {};
+  if (tcgetattr(1, &mode) != 0) return 0;
+  static const struct {
+    speed_t code;
+    int baud;
+  } kSpeeds[] = {{B50, 50},       {B75, 75},         {B110, 110},
+                 {B134, 134},     {B150, 150},       {B200, 200},
+                 {B300, 300},     {B600, 600},       {B1200, 1200},
+                 {B1800, 1800},   {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},   {B19200, 19200},   {B38400, 38400},
+                 {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
+  const speed_t code = cfgetospeed(&mode);
+  for (const auto& s : kSpeeds) {
+    if (s.code == code) return s.baud;
+  }
+  return 0;
 }
 
 // Sets every mode of full-screen mode on the library's screen.
@@ -502,7 +615,8 @@ bool ConsoleStart(std::string* why) {
   set_term(state.screen);
   SetModes();
   DefineCommonKeys();
-  state.caps = LoadTermCaps(state.utf8);
+  state.caps = LoadTermCaps(state.utf8, LineBaud());
+  state.caps.plain_line_feed = PlainLineFeed();
   state.cursor_state = -1;
   SetCursor(0);
   state.started = true;
@@ -661,6 +775,7 @@ void ConsoleResume() {
   reset_prog_mode();
   state.suspended = false;
   SetModes();
+  state.caps.plain_line_feed = PlainLineFeed();
   handler_restore.armed = 1;
   struct winsize ws {};
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&

@@ -29,6 +29,11 @@ struct Grid {
   int cursor_row = 1;
   int cursor_col = 1;
   bool cursor_visible = false;
+  // Where the terminal's cursor rests while the PC cursor is hidden: the
+  // selected entry or the field being edited, so that a screen reader that
+  // follows the cursor follows the screen; 0: nowhere in particular.
+  int focus_row = 0;
+  int focus_col = 0;
 };
 
 // A key as the PC delivered it: ch for an ordinary key; ch 0 and a scan code

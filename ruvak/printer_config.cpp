@@ -263,6 +263,8 @@ void DrawPorts(ReportState& st, PrinterForm& f, int current_fg) {
     const std::string text = " " + f.choices[i] + " ";
     if (i == f.current) {
       PutTextIn(st, kPortRow, col, current_fg, c.bar_bg, text);
+      // The terminal's cursor rests on the chosen port.
+      shared::SetFocus(st.screen, kPortRow, col + 1);
     } else {
       PutText(st, kPortRow, col, c.text, text);
     }

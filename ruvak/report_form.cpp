@@ -86,6 +86,8 @@ void DrawList(ReportState& st, int field, bool edited) {
     if (i == chosen) {
       PutTextIn(st, kFields[field].row, col,
                 edited ? st.blink_bar_fg : c.bar_fg, c.bar_bg, text);
+      // The terminal's cursor rests on the choice being edited.
+      if (edited) shared::SetFocus(st.screen, kFields[field].row, col + 1);
     } else {
       PutText(st, kFields[field].row, col, c.text, text);
     }

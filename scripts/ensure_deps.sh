@@ -39,6 +39,7 @@ test_needs=(
   "cups f:/usr/sbin/cupsd"
   "cups-client cmd:lp"
   "lintian cmd:lintian"
+  "ncurses-term f:/usr/share/terminfo/v/vt320"
 )
 
 satisfied() {

@@ -11,6 +11,8 @@ void DrawBar(ProgramFrame& f, const BarMenu& m, int item, bool selected) {
   PutTextIn(f, ItemRow(m, item), m.letter_col + 2, selected ? c.bar_fg : c.text,
             selected ? c.bar_bg : c.background,
             std::string(" ") + m.texts[item] + " ");
+  // The terminal's cursor rests on the entry's first letter.
+  if (selected) SetFocus(f.screen, ItemRow(m, item), m.letter_col + 3);
 }
 
 }  // namespace

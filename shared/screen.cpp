@@ -29,6 +29,11 @@ void SetColor(Screen& s, int fg, int bg) {
 
 void ShowCursor(Screen& s, bool visible) { s.grid.cursor_visible = visible; }
 
+void SetFocus(Screen& s, int row, int col) {
+  s.grid.focus_row = row;
+  s.grid.focus_col = col;
+}
+
 void Print(Screen& s, const std::string& text) {
   const uint8_t attr = MakeAttribute(s.fg, s.bg);
   int row = s.grid.cursor_row;
@@ -66,6 +71,7 @@ void Cls(Screen& s) {
     for (auto& cell : row) cell = blank;
   }
   Locate(s, 1, 1);
+  SetFocus(s, 0, 0);
 }
 
 Cell CellAt(const Screen& s, int row, int col) {

@@ -33,6 +33,10 @@ uint8_t MakeAttribute(int fg, int bg);
 void Locate(Screen& s, int row, int col);
 void SetColor(Screen& s, int fg, int bg);
 void ShowCursor(Screen& s, bool visible);
+// Where the terminal's cursor rests while the PC cursor is hidden: the
+// selected entry, for a screen reader that follows the cursor; a clear of
+// the screen or a new window takes it away (0, 0: where the cursor is).
+void SetFocus(Screen& s, int row, int col);
 // Prints text at the cursor in the current colours; the cursor moves on and
 // wraps to the next row after column 80. Nothing is written past row 25,
 // column 80 and the screen never scrolls.

@@ -68,6 +68,7 @@ void DrawWindow(Screen& s, int top, int left, int bottom, int right, int& style,
                 int frame_fg, int frame_bg, int& explode, int& shadow,
                 int title_fg, std::string& title) {
   ShowCursor(s, false);
+  SetFocus(s, 0, 0);
   if (style == 0) style = 5;
   if (explode == -1) {
     const int hw = (right - left + 1) / 2;

@@ -77,6 +77,8 @@ void DrawEntryBar(ShellState& st, int i) {
   shared::SetColor(st.screen, st.settings.colors.bar_fg,
                    st.settings.colors.bar_bg);
   shared::Print(st.screen, " " + e.title + " ");
+  // The terminal's cursor rests on the entry's first letter.
+  shared::SetFocus(st.screen, e.row, e.column + 1);
 }
 
 }  // namespace talven

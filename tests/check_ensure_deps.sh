@@ -28,6 +28,7 @@ for p in "\$@"; do
     libtomlplusplus-dev) file usr/include/toml++/toml.h ;;
     libgtest-dev) file usr/include/gtest/gtest.h ;;
     cups) file usr/sbin/cupsd ;;
+    ncurses-term) file usr/share/terminfo/v/vt320 ;;
     tmux | mandoc | groff | python3 | lintian) cmd "\$p" ;;
     ninja-build) cmd ninja ;;
     cups-client) cmd lp ;;
@@ -53,7 +54,7 @@ chmod +x "$work/stub/apt-get" "$work/stub/sudo"
 
 # WHAT: the installs expected on the first run.
 for case in "build:install -y -qq libtomlplusplus-dev" \
-            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client lintian
+            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client lintian ncurses-term
 install -y -qq libclang-rt-19-dev"; do
   what=${case%%:*}
   want=${case#*:}

@@ -1,4 +1,5 @@
-# End-to-end helpers: run a program in tmux at 80x25 on a socket of its own,
+# End-to-end helpers: run a program in tmux (80x25 unless E2E_COLS and
+# E2E_ROWS say otherwise, TERM from E2E_TERM) on a socket of its own,
 # send keys, read the screen back and wait for texts. Source it from a test;
 # the server is killed when the test ends.
 set -u
@@ -8,6 +9,9 @@ set -u
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
 E2E_TERM=${E2E_TERM:-tmux-256color}
+# The window size e2e_start gives (a test may set them before it).
+E2E_COLS=${E2E_COLS:-80}
+E2E_ROWS=${E2E_ROWS:-25}
 E2E_SOCKET=""
 E2E_WORK=""
 E2E_FAILED=0
@@ -100,7 +104,7 @@ e2e_block() {
 }
 
 # e2e_start NAME DIR COMMAND...: runs COMMAND in DIR in a new tmux server at
-# 80x25. When the command ends the pane prints "[exited N]" and stays.
+# E2E_COLS x E2E_ROWS (80x25). When the command ends the pane prints "[exited N]" and stays.
 e2e_start() {
   local name=$1 dir=$2
   shift 2
@@ -108,11 +112,11 @@ e2e_start() {
   E2E_SOCKET="talven-e2e-$$-$name"
   local cmd
   cmd=$(printf '%q ' "$@")
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 \
+  e2e_tmux new-session -d -s e2e -x "$E2E_COLS" -y "$E2E_ROWS" \
     "cd $(printf '%q' "$dir") && printf 'SHELL BEFORE\n'; env TERM=$E2E_TERM LANG=C.UTF-8 LC_ALL=C.UTF-8 $cmd; printf '[exited %d]\n' \$?; exec sleep 100000"
   e2e_tmux set-option -g status off >/dev/null
   e2e_tmux set-option -g window-size manual >/dev/null 2>&1 || true
-  e2e_tmux resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+  e2e_tmux resize-window -t e2e -x "$E2E_COLS" -y "$E2E_ROWS" >/dev/null 2>&1 || true
 }
 
 e2e_cleanup_server() {

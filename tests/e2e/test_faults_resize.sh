@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The terminal made smaller than 80x25 and large again: at a menu, at a
+# The terminal made smaller than 80x24 and large again: at a menu, at a
 # prompt with text typed, in a pop-up, on the blanked screen and on a report
 # page. While small the notice shows; afterwards the whole grid is back as
 # it was, and what was typed is kept.
@@ -16,7 +16,7 @@ shrink_and_back() {
   sleep 0.2
   before=$(steady_screen)
   e2e_tmux resize-window -t e2e -x 79 -y 24
-  e2e_wait "Please enlarge the window to 80x25 (now 79x24)" || return
+  e2e_wait "Please enlarge the window to 80x24 (now 79x24)" || return
   e2e_tmux resize-window -t e2e -x 40 -y 30
   e2e_wait "40x30)" || return
   e2e_tmux resize-window -t e2e -x 80 -y 25
@@ -61,8 +61,8 @@ e2e_wait "USER NAME:"
 
 # Keys and clicks under the notice are dropped: a name typed and entered,
 # a password and [RETURN] never reach the hidden sign-on.
-e2e_tmux resize-window -t e2e -x 80 -y 24
-e2e_wait "Please enlarge the window to 80x25 (now 80x24)"
+e2e_tmux resize-window -t e2e -x 80 -y 23
+e2e_wait "Please enlarge the window to 80x24 (now 80x23)"
 e2e_text "alice"
 e2e_keys Enter
 e2e_text "SECRET"

@@ -131,7 +131,7 @@ e2e_expect_eq "mouse tracking off" "$(e2e_pane mouse_any_flag)" 0
 
 # ---- the too-small notice --------------------------------------------------
 e2e_tmux resize-window -t e2e -x 60 -y 20
-e2e_wait "Please enlarge the window to 80x25 (now 60x20)"
+e2e_wait "Please enlarge the window to 80x24 (now 60x20)"
 e2e_wait_gone "GRID PROBE"
 e2e_tmux resize-window -t e2e -x 30 -y 10
 e2e_wait "(now 30x10)"

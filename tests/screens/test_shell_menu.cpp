@@ -99,6 +99,9 @@ TEST_F(ShellMenu, MovesAndLettersByKey) {
         << c.entries << " entries";
     const talven::MenuEntry& e = st.entries[static_cast<size_t>(c.selection)];
     EXPECT_EQ(Attr(st.screen, e.row, e.column), shell_test::kBarAttr);
+    // The terminal's cursor rests on the selected entry's first letter.
+    EXPECT_EQ(st.screen.grid.focus_row, e.row);
+    EXPECT_EQ(st.screen.grid.focus_col, e.column + 1);
   }
 }
 

@@ -114,6 +114,13 @@ TEST_F(SetupHubTest, ScreenInTheReportProgramsStyle) {
   EXPECT_EQ(g.cells[9][28].attr, 0x3F);
   EXPECT_EQ(g.cells[9][27].attr, 0x17);
   EXPECT_EQ(g.cells[11][28].attr, 0x17);
+  // The terminal's cursor rests on the selected item's first letter, and
+  // follows the bar.
+  EXPECT_EQ(g.focus_row, 10);
+  EXPECT_EQ(g.focus_col, 30);
+  Run(Block(), setup::HubStart::kHandedOver, "v");
+  EXPECT_EQ(platform::script::Shown().focus_row, 12);
+  EXPECT_EQ(platform::script::Shown().focus_col, 30);
 }
 
 TEST_F(SetupHubTest, ChainsWithTheBlockItReceived) {
