@@ -35,8 +35,9 @@ check_clean() {
   [ ! -e "$work" ] || e2e_fail "$what: $work left behind"
 }
 
-read -r pid work < <(bash -c "$child" _ "$lib" fail 2>/dev/null)
-sleep 0.2
+# The child is waited for: it has cleaned up (or not) once it has ended.
+bash -c "$child" _ "$lib" fail >"$out/failed" 2>/dev/null
+read -r pid work <"$out/failed"
 check_clean "failed test" "$pid" "$work"
 
 bash -c "$child" _ "$lib" wait "$out/ready" >"$out/child" 2>/dev/null &
