@@ -30,6 +30,9 @@ void DrawBox(ShellState& st, int top, int left, int bottom, int right) {
 // and [ESC] (right); empty when nothing arrived.
 Key PromptKey(ShellState& st) {
   UpdateClock(st);
+  // The idle sign-off leaves the prompt as [ESC] does; the sub-menu then
+  // signs the user off.
+  if (st.idle.due) return Key{kEscape, 0};
   if (st.settings.mouse == 1) {
     int16_t left = 0;
     int16_t right = 0;

@@ -309,6 +309,10 @@ Next PointerOverEntries(ShellState& st) {
 Next WaitForInput(ShellState& st) {
   MenuState& m = st.menu;
   UpdateClock(st);
+  if (st.idle.due) {
+    IdleSignOffNow(st);
+    return End(LoopEnd::LogOff);
+  }
   if (st.settings.mouse != 1) return Go(Phase::Read);
   if (!m.empty) return PointerOverEntries(st);
   int16_t left = 0;
@@ -335,6 +339,7 @@ Next ReadMenuKey(ShellState& st) {
   const Key key = catching_up ? shared::ReadKey(st.screen, st.function_keys, 0)
                               : PollShellKey(st);
   if (key.Empty()) return Go(Phase::Wait);
+  NoteInput(st);
   m.key = key;
   return Go(Phase::Dispatch);
 }

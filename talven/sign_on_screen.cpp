@@ -143,7 +143,8 @@ ShellStep ShowLogo(ShellState& st) {
 }
 
 // Redraws the date when the day changed and the time always; counts idle
-// seconds and blanks the screen when they reach the delay.
+// seconds and blanks the screen when they reach the delay; notes when the
+// idle sign-off is due.
 void UpdateClock(ShellState& st) {
   const int row = st.screen.grid.cursor_row;
   const int col = st.screen.grid.cursor_col;
@@ -166,6 +167,8 @@ void UpdateClock(ShellState& st) {
     st.clock.second_seen = s;
   }
   if (st.clock.delay != 0 && st.clock.idle == st.clock.delay) BlankScreen(st);
+  // The wait loop that called signs the user off when the time is up.
+  IdleSignOffDue(st);
   shared::Locate(st.screen, row, col);
 }
 
