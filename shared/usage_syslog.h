@@ -22,7 +22,7 @@ inline constexpr size_t kSystemLogFileLimit = 4096;
 // signs a user off.
 struct SystemLogSetting {
   bool enabled = true;
-  int facility = 1;  // syslog's number: 1 user, 16..23 local0..local7
+  int facility = 1;        // syslog's number: 1 user, 16..23 local0..local7
   int sign_off_after = 0;  // seconds; 0 = never
 };
 

@@ -16,8 +16,7 @@ int64_t IdleMsLeft(int after_s, int64_t last_ms, int64_t now_ms) {
 }
 
 bool IdleSignOffArmed(const ShellState& st) {
-  return st.idle.after > 0 && st.menu.level >= 1 &&
-         !st.user.user_name.empty();
+  return st.idle.after > 0 && st.menu.level >= 1 && !st.user.user_name.empty();
 }
 
 void NoteInput(ShellState& st) {
@@ -38,8 +37,8 @@ bool IdleSignOffDue(ShellState& st) {
 // of 0 from here and spins.
 int IdleWaitMs(ShellState& st) {
   if (st.idle.due || !IdleSignOffArmed(st)) return -1;
-  const int64_t left = IdleMsLeft(st.idle.after, st.idle.last_input_ms,
-                                  platform::MonotonicMs());
+  const int64_t left =
+      IdleMsLeft(st.idle.after, st.idle.last_input_ms, platform::MonotonicMs());
   if (left == 0) {
     st.idle.due = true;
     return -1;

@@ -29,8 +29,9 @@ TEST(IdleSignOffRule, MillisecondsLeft) {
     int after;
     int64_t last, now, left;
   } cases[] = {
-      {0, 0, 999999, -1},     {30, 1000, 1000, 30000}, {30, 1000, 30999, 1},
-      {30, 1000, 31000, 0},   {30, 1000, 90000, 0},    {900, 0, 60000, 840000},
+      {0, 0, 999999, -1},       {30, 1000, 1000, 30000},
+      {30, 1000, 30999, 1},     {30, 1000, 31000, 0},
+      {30, 1000, 90000, 0},     {900, 0, 60000, 840000},
       {30, 50000, 1000, 79000},
   };
   for (const auto& c : cases) {
@@ -88,8 +89,8 @@ TEST_F(ShellIdle, SignsOffAfterTheTimeAtTheMenuAndItsPrompts) {
        [] { PushWait(3 * 3600 * 1000); }, false},
       {"no line is never", "system_log=on\nfacility=user\n", "00:00",
        [] { PushWait(3 * 3600 * 1000); }, false},
-      {"no file is never", "-", "00:00",
-       [] { PushWait(3 * 3600 * 1000); }, false},
+      {"no file is never", "-", "00:00", [] { PushWait(3 * 3600 * 1000); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
