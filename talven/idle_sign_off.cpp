@@ -1,9 +1,10 @@
-// The idle sign-off: a user who has pressed no key and moved no mouse for
-// the time TALVEN.SYS allows, at a menu or one of its prompts, is signed
-// off as with [F1]. The waits sleep until the clock's next second or the
-// moment the time runs out, whichever is first.
+// The idle sign-off and the process title. The idle sign-off: a user who has
+// pressed no key and moved no mouse for the time TALVEN.SYS allows, at a menu
+// or one of its prompts, is signed off as with [F1]. The waits sleep until the
+// clock's next second or the moment the time runs out, whichever is first.
 #include <algorithm>
 
+#include "shared/shell_title.h"
 #include "shared/usage_syslog.h"
 #include "talven/shell.h"
 
@@ -50,6 +51,16 @@ int ShellWaitMs(ShellState& st) {
   const int clock = platform::MsToNextSecond();
   const int idle = IdleWaitMs(st);
   return idle < 0 ? clock : std::min(clock, idle);
+}
+
+void ShowDoing(ShellState& st, const char* doing,
+               const std::string& application) {
+  const bool signed_on = std::string(doing) != shared::kDoingSignOn;
+  const std::string user = signed_on ? st.user.user_name : "";
+  const std::string key = std::string(doing) + "\n" + user + "\n" + application;
+  if (key == st.activity) return;
+  st.activity = key;
+  shared::ShowActivity(st.settings, doing, user, application);
 }
 
 void IdleSignOffNow(ShellState& st) {

@@ -2,6 +2,7 @@
 // diskette and parameter requests, the start record, the hand-over of the
 // user, the run in the entry's directory and the new start of the shell.
 #include "shared/dos.h"
+#include "shared/shell_title.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
@@ -291,6 +292,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.user = st.user;
   // The program returns into this process, which finishes this record.
   st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
+  ShowDoing(st, shared::kDoingRun, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 
   // The tables go while the program runs; the new start makes them again.

@@ -3,6 +3,7 @@
 // with its moves and dispatch, choosing an entry and the status pane.
 #include <optional>
 
+#include "shared/shell_title.h"
 #include "shared/trim.h"
 #include "talven/shell.h"
 
@@ -130,6 +131,7 @@ ShellStep EnterMainMenu(ShellState& st) {
   ClearTitlePane(st);
   ClearMenuArea(st);
   st.menu.level = 1;
+  ShowDoing(st, shared::kDoingMenu);
   const int a = st.user.access_number;
   st.menu.access_byte = a < 0 ? -1 : a / 8;
   st.menu.access_bit = a < 0 ? 0 : 1 << (a % 8);

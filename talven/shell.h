@@ -120,6 +120,7 @@ struct ShellState : shared::ProgramFrame {
   MenuState menu;
   ClockState clock;
   IdleSignOff idle;
+  std::string activity;  // what the process title says, as ShowDoing keys it
   MouseState mouse;
   std::vector<MenuEntry> entries;  // 26 slots; empty while a program runs
   std::vector<std::string> month_names;
@@ -184,6 +185,10 @@ int ShellWaitMs(ShellState& st);
 int IdleWaitMs(ShellState& st);
 // Signs the user off as [F1] does, with a line in the system log.
 void IdleSignOffNow(ShellState& st);
+// The process title says what the shell does now (shared/shell_title.h);
+// "since" moves only when the doing, the user or the application changes.
+void ShowDoing(ShellState& st, const char* doing,
+               const std::string& application = "");
 
 // ---- Login (login.cpp) ------------------------------------------------------
 ShellStep SignOn(ShellState& st);

@@ -3,6 +3,7 @@
 // configured idle time. Owns nothing beyond the clock state it updates.
 #include <algorithm>
 
+#include "shared/shell_title.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -118,6 +119,7 @@ ShellStep DrawSignOnScreen(ShellState& st) {
 // Shows LOGO.TXT in the menu area; every menu starts again at its first
 // entry; then the sign-on.
 ShellStep ShowLogo(ShellState& st) {
+  ShowDoing(st, shared::kDoingSignOn);
   if (st.settings.mouse == 1) MouseHide(st);
   // The file test of FileExists, on the path looked up once.
   const std::string path = SystemPath(st, "LOGO.TXT");
