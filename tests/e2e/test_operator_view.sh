@@ -83,10 +83,11 @@ sm_wait signon "USER NAME:"
 sm_wait_gone run "A) Backup"
 sleep 0.3
 
-listing=$(ls -la --time-style=full-iso "$work")
+contents() { stat -c '%n %y' "$work"; ls -lA --time-style=full-iso "$work"; }
+listing=$(contents)
 table=$("$setup" who "$work")
 json=$("$setup" who --json "$work")
-e2e_expect_eq "installation untouched by who" "$(ls -la --time-style=full-iso "$work")" "$listing"
+e2e_expect_eq "installation untouched by who" "$(contents)" "$listing"
 # Account, menu user and what it does (SINCE takes two fields).
 rows() { sed 1d <<<"$1" | awk '{print $1, $6, $7, $8, $9, $10}' | sed 's/ *$//' | sort; }
 e2e_expect_eq "who as root" "$(rows "$table")" "$(printf '%s\n' \
