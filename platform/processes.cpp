@@ -83,7 +83,11 @@ std::string TerminalOf(long pid, long tty_nr) {
   const ssize_t n = ::readlink(fd0.c_str(), link, sizeof link - 1);
   if (n > 0) {
     const std::string path(link, static_cast<size_t>(n));
-    if (path.rfind("/dev/", 0) == 0 && path != "/dev/null") return path;
+    struct stat st;
+    if (path.rfind("/dev/", 0) == 0 && path != "/dev/null" &&
+        ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+      return path;
+    }
   }
   if (tty_nr == 0) return "";
   const unsigned major_nr = major(static_cast<dev_t>(tty_nr));

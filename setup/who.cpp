@@ -5,6 +5,7 @@
 #include "setup/who.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <tuple>
 
@@ -24,20 +25,66 @@ std::string ShortTerminal(const std::string& device) {
   return device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
 }
 
+// The code point of the UTF-8 sequence at text[at] and its length; length
+// 0 when the bytes there are not one.
+uint32_t CodePointAt(const std::string& text, size_t at, size_t* length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  size_t n = 0;
+  uint32_t cp = 0;
+  *length = 0;
+  if (b < 0x80) {
+    *length = 1;
+    return b;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + n > text.size()) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  *length = n;
+  return cp;
+}
+
+bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 0;
+    const uint32_t cp = CodePointAt(text, i, &n);
+    if (n == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (cp == '"' || cp == '\\') {
       out += '\\';
-      out += c;
-    } else if (b < 0x20) {
+      out += static_cast<char>(cp);
+    } else if (IsControl(cp)) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", b);
+      std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(cp));
       out += hex;
     } else {
-      out += c;
+      out += text.substr(i, n);
     }
+    i += n;
   }
   return out + "\"";
 }
@@ -111,6 +158,25 @@ std::vector<ShellSeat> StaysAtThePrompt(bool all_accounts,
 
 }  // namespace
 
+// Choice: the titles are any process's to set, so what who prints holds no
+// control character (an escape sequence for the reader's terminal) and no
+// byte that is not UTF-8; each such is shown as "?".
+std::string PrintableText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 0;
+    const uint32_t cp = CodePointAt(text, i, &n);
+    if (n == 0 || IsControl(cp)) {
+      out += '?';
+      i += n == 0 ? 1 : n;
+      continue;
+    }
+    out += text.substr(i, n);
+    i += n;
+  }
+  return out;
+}
+
 std::string DoingText(const ShellSeat& seat) {
   if (seat.doing == shared::kDoingSignOn) return "at the sign-on screen";
   if (seat.doing == shared::kDoingMenu) return "at the menu";
@@ -143,6 +209,7 @@ std::string WhoTable(const std::vector<ShellSeat>& seats, bool with_directory) {
                     IdleText(s.idle_seconds), s.user.empty() ? "-" : s.user,
                     DoingText(s)});
     if (with_directory) rows.back().push_back(s.directory);
+    for (std::string& cell : rows.back()) cell = PrintableText(cell);
   }
   // Widths in characters of UTF-8 text (continuation bytes do not count).
   auto width = [](const std::string& t) {

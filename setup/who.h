@@ -28,6 +28,9 @@ struct ShellSeat {
 // "at the sign-on screen", "at the menu", "running APP", "at the prompt",
 // "in setup".
 std::string DoingText(const ShellSeat& seat);
+// The text with every control character and every byte that is not UTF-8
+// shown as "?".
+std::string PrintableText(const std::string& text);
 // "H:MM:SS" of seconds; "?" when unknown.
 std::string IdleText(int64_t seconds);
 // The table, with a DIRECTORY column when with_directory.

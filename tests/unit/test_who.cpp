@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "setup/who.h"
+#include "shared/shell_title.h"
 
 namespace {
 
@@ -47,6 +48,39 @@ TEST(WhoTest, TableAndJson) {
       "\"2027-01-05T08:00:00\", \"idle_seconds\": null, \"directory\": "
       "\"/srv/talven\"}\n"
       "]\n");
+}
+
+// Any process may carry a title that looks like a shell's: what who prints
+// of it never reaches the reader's terminal as a control sequence.
+TEST(WhoTest, ControlCharactersOfATitleArePrintedAsQuestionMarks) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"ALICE", "ALICE"},
+      {"\x1b]2;owned\x07", "?]2;owned?"},
+      {"a\x9b"
+       "31m",
+       "a?31m"},  // a lone C1 byte
+      {"a\xc2\x9b"
+       "31m",
+       "a?31m"},  // C1 in UTF-8
+      {"tab\there\x7f", "tab?here?"},
+      {"J\xC3\x9CRGEN \xe2\x96\x88", "J\xC3\x9CRGEN \xe2\x96\x88"},
+      {"cut \xe2\x96", "cut ??"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setup::PrintableText(c.text), c.shown) << c.text;
+  }
+  shared::ShellActivity a;
+  ASSERT_TRUE(shared::ParseShellTitle(
+      "talven: doing=menu user=\"\\x1B[2J\" since=x sysdir=/srv/t", &a));
+  setup::ShellSeat seat;
+  seat.user = a.user;
+  seat.doing = a.doing;
+  EXPECT_NE(setup::WhoTable({seat}, false).find("?[2J  at the menu"),
+            std::string::npos);
+  EXPECT_NE(setup::WhoJson({seat}).find("\"user\": \"\\u001b[2J\""),
+            std::string::npos);
 }
 
 TEST(WhoTest, RefusesWhatIsNotADirectory) {
