@@ -16,21 +16,21 @@ shell_install "$work"
 
 # ---- idle sign-off (as the account running the test) ----------------------
 # The blanker counts seconds from the start (keys do not reset it) and
-# blanks after 4; the sign-off comes 6 seconds after the last key. Backup
+# blanks after 5; the sign-off comes 8 seconds after the last key. Backup
 # runs longer than that, which must not count.
-sed -i 's/^command = "true"$/command = "sleep 8"/' "$work/talven.toml"
-sed -i 's/^screen_blank_delay = .*/screen_blank_delay = "00:04"/' "$work/talven.toml"
-printf '\n[shell]\nsign_off_after = "00:06"\n' >>"$work/talven.toml"
+sed -i 's/^command = "true"$/command = "sleep 10"/' "$work/talven.toml"
+sed -i 's/^screen_blank_delay = .*/screen_blank_delay = "00:05"/' "$work/talven.toml"
+printf '\n[shell]\nsign_off_after = "00:08"\n' >>"$work/talven.toml"
 "$setup" build "$work/talven.toml" "$work" >/dev/null || e2e_fail "build"
-grep -qx 'sign_off_after=00:06' "$work/TALVEN.SYS" || e2e_fail "TALVEN.SYS: $(cat "$work/TALVEN.SYS")"
-"$setup" dump "$work" | grep -qx 'sign_off_after = "00:06"' || e2e_fail "dump has no sign_off_after"
+grep -qx 'sign_off_after=00:08' "$work/TALVEN.SYS" || e2e_fail "TALVEN.SYS: $(cat "$work/TALVEN.SYS")"
+"$setup" dump "$work" | grep -qx 'sign_off_after = "00:08"' || e2e_fail "dump has no sign_off_after"
 
 e2e_start idle "$work" "$TALVEN_BIN/talven"
 shell_sign_on_alice
 # The blanked screen still counts the time; the sign-on screen comes back.
-e2e_wait "☼" 6
+e2e_wait "☼" 7
 # (As after [F1], the name stays in its box until the next sign-on.)
-e2e_wait "USER NAME:" 6
+e2e_wait "USER NAME:" 8
 e2e_wait "THE E2E LOGO"
 e2e_screen | grep -q "Main Menu" && e2e_fail "still at the menu after the idle time"
 
@@ -40,10 +40,10 @@ e2e_keys b Enter
 e2e_wait "A) Backup"
 e2e_keys a Enter
 e2e_wait_gone "A) Backup" 3
-# Back at the menu after the run, still signed on; signed off 6 s later.
-e2e_wait "Main Menu" 12
+# Back at the menu after the run, still signed on; signed off 8 s later.
+e2e_wait "Main Menu" 14
 e2e_screen | grep -q "THE E2E LOGO" && e2e_fail "signed off during the run"
-e2e_wait "THE E2E LOGO" 9
+e2e_wait "THE E2E LOGO" 11
 e2e_cleanup_server
 
 # ---- who ------------------------------------------------------------------
@@ -63,7 +63,7 @@ groupadd "$group" || { echo "SKIP: cannot add a group"; e2e_finish; }
 for a in "${accounts[@]}"; do
   useradd -m -g "$group" -s /bin/sh "$a" || { echo "SKIP: cannot add accounts"; e2e_finish; }
 done
-sed -i 's/^sign_off_after = .*/sign_off_after = "00:00"/; s/^command = "sleep 8"$/command = "sleep 30"/' \
+sed -i 's/^sign_off_after = .*/sign_off_after = "00:00"/; s/^command = "sleep 10"$/command = "sleep 30"/' \
   "$work/talven.toml"
 sed -i 's/^screen_blank_delay = .*/screen_blank_delay = "00:00"/' "$work/talven.toml"
 "$setup" build "$work/talven.toml" "$work" >/dev/null || e2e_fail "rebuild"
