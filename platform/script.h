@@ -64,6 +64,9 @@ const std::string& ChainedBlock();
 bool MouseEnabled();
 void PointerShown(int* row, int* col);
 
+// The title the program last gave its process (empty: none yet).
+const std::string& ProcessTitle();
+
 // Text of one row of the shown grid as UTF-8 glyphs, and the whole screen.
 std::string RowText(int row);
 std::string ScreenText();

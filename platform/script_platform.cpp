@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
 #include "platform/script.h"
 #include "platform/script_services.h"
 
@@ -331,4 +332,17 @@ std::string ScreenText() {
 }
 
 }  // namespace script
+
+// The scripted process title: kept for the test to read.
+namespace {
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+}  // namespace
+
+void KeepArgumentArea(int, char**) {}
+void SetProcessTitle(const std::string& title) { Title() = title; }
+const std::string& script::ProcessTitle() { return Title(); }
+
 }  // namespace platform

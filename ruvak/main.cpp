@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/processes.h"
 #include "ruvak/report.h"
 
 namespace {
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  // The title says the user is in setup, for ps, w and talven-setup who.
+  platform::KeepArgumentArea(argc, argv);
   return ruvak::RunReportProgram();
 }

@@ -6,6 +6,7 @@
 #include "ruvak/report.h"
 #include "shared/bar_menu.h"
 #include "shared/hand_over.h"
+#include "shared/shell_title.h"
 
 namespace ruvak {
 
@@ -131,6 +132,9 @@ int RunReportProgram() {
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);
+  // Started from the setup hub: the user's shell is still in setup.
+  shared::ShowActivity(st.settings, shared::kDoingSetup,
+                       st.hand_over.user.user_name);
   RunReportLoop(st, ReportStep::ShowReportMenu);
   platform::ConsoleStop();
   return 0;

@@ -15,6 +15,7 @@
 #include "setup/install.h"
 #include "setup/log_command.h"
 #include "setup/share.h"
+#include "setup/who.h"
 #include "shared/hand_over.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
@@ -32,6 +33,7 @@ const char kUsage[] =
     "                        [--from DATE] [--to DATE] DIR...\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
+    "       talven-setup who [DIR...] [--json]\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
@@ -47,6 +49,9 @@ const char kUsage[] =
     "  init   creates the demonstration installation in DIR (created when\n"
     "         missing); an existing one is replaced only with --force\n"
     "  share  sets owners, group and modes for the users in GROUP\n"
+    "  who    lists the running menu shells (of DIR, or of every\n"
+    "         installation): account, terminal, since, idle time, menu user\n"
+    "         and what it does; root sees every account's, others their own\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 // The largest configuration file read: far beyond what 256 sub-menus of 26
@@ -196,6 +201,7 @@ const CommandForm kCommands[] = {
      RunLog},
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
     {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
+    {"who", {"DIR"}, 0, true, {"--json"}, RunWho},
 };
 
 bool IsHelp(const std::string& arg) {

@@ -367,6 +367,35 @@ void ReadSystemLogTable(Reader& rd, const toml::table& root, Config* c) {
   }
 }
 
+// [shell]: what the shell itself does beyond the settings file; for now
+// the idle time after which it signs a user off (kept in TALVEN.SYS).
+void ReadShellTable(Reader& rd, const toml::table& root, Config* c) {
+  const toml::node* node = root.get("shell");
+  if (node == nullptr) return;
+  const toml::table* t = node->as_table();
+  if (t == nullptr) {
+    rd.Add(LineOfNode(*node), "shell", "must be a [shell] table");
+    return;
+  }
+  Lines& lines = c->shell_lines;
+  lines.item = LineOfNode(*t);
+  rd.CheckKeys(*t, "shell", {"sign_off_after"});
+  std::string text;
+  if (!rd.Text(*t, "sign_off_after", "shell", TextKind::kSystem, lines,
+               &text)) {
+    return;
+  }
+  if (const auto seconds = shared::SignOffSeconds(text)) {
+    c->system_log.sign_off_after = *seconds;
+  } else {
+    rd.Add(LineOf(lines, "sign_off_after"), "shell, sign_off_after",
+           "\"" + text +
+               "\" is not a time of the form MM:SS (two digits of minutes, "
+               "\":\", two digits of seconds from 00 to 59, such as "
+               "\"15:00\"; \"00:00\" never signs off)");
+  }
+}
+
 void ReadMainMenu(Reader& rd, const toml::table& root, Config* c) {
   const auto tables = rd.Tables(root, "main_menu", "main_menu");
   for (size_t i = 0; i < tables.size(); ++i) {
@@ -530,10 +559,11 @@ bool ParseConfig(const std::string& text, const std::string& file_name,
   const toml::table& root = parsed.table();
   Reader rd{*problems};
   rd.CheckKeys(root, "",
-               {"settings", "system_log", "main_menu", "sub_menu", "user",
-                "logo", "batch_file"});
+               {"settings", "system_log", "shell", "main_menu", "sub_menu",
+                "user", "logo", "batch_file"});
   ReadSettingsTable(rd, root, config);
   ReadSystemLogTable(rd, root, config);
+  ReadShellTable(rd, root, config);
   ReadMainMenu(rd, root, config);
   ReadSubMenus(rd, root, config);
   ReadUsers(rd, root, config);

@@ -134,6 +134,9 @@ std::string WriteConfig(const Config& config, bool show_passwords,
   Key(out, "enabled", config.system_log.enabled ? "true" : "false");
   Key(out, "facility",
       TomlString(shared::FacilityName(config.system_log.facility)));
+  out += "\n[shell]\n";
+  Key(out, "sign_off_after",
+      TomlString(shared::SignOffText(config.system_log.sign_off_after)));
 
   for (const MainEntry& e : config.main_menu) {
     out += "\n[[main_menu]]\n";

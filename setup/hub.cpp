@@ -15,6 +15,7 @@
 #include "shared/limits.h"
 #include "shared/line_input.h"
 #include "shared/program_frame.h"
+#include "shared/shell_title.h"
 
 namespace setup {
 namespace {
@@ -321,6 +322,11 @@ int RunHub(const shared::HandOver& block, HubStart start,
   st->start = start;
   st->program_dir = program_dir;
   if (!LoadSettings(*st, &why)) platform::Fatal(why);
+  // Started by the menu shell, the process is still that user's shell.
+  if (start == HubStart::kHandedOver) {
+    shared::ShowActivity(st->settings, shared::kDoingSetup,
+                         block.user.user_name);
+  }
   if (start == HubStart::kFromPrompt) {
     if (!st->settings.setup_password.empty() && !AskSetupPassword(*st)) {
       platform::ConsoleStop();

@@ -75,10 +75,11 @@ struct Config {
   bool has_logo = false;
   std::vector<std::string> logo;  // up to 15 lines of up to 72 characters
   std::vector<BatchFile> batch_files;
-  // Whether the shell also sends its usage records to the system log
-  // (TALVEN.SYS).
+  // Whether the shell also sends its usage records to the system log, and
+  // when it signs an idle user off (TALVEN.SYS).
   shared::SystemLogSetting system_log;
   Lines system_log_lines;
+  Lines shell_lines;
   Lines settings_lines;                 // fields by setting key
   std::map<int, Lines> sub_menu_lines;  // by sub-menu number
   Lines logo_lines;

@@ -104,9 +104,33 @@ std::string FacilityName(int facility) {
   return "user";
 }
 
+std::optional<int> SignOffSeconds(const std::string& text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  for (size_t i : {0u, 1u, 3u, 4u}) {
+    if (!IsDigit(text[i])) return std::nullopt;
+  }
+  const int seconds = TwoDigits(text, 3);
+  if (seconds > 59) return std::nullopt;
+  return TwoDigits(text, 0) * 60 + seconds;
+}
+
+std::string SignOffText(int seconds) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
+  return buf;
+}
+
+// Choice: "never" is written as no line at all, so that a file without the
+// setting stays byte for byte what it was, and a shell built before the
+// setting existed still reads it (it refuses a line it does not know).
 std::string EncodeSystemLogSetting(const SystemLogSetting& setting) {
-  return std::string("system_log=") + (setting.enabled ? "on" : "off") +
-         "\nfacility=" + FacilityName(setting.facility) + "\n";
+  std::string out = std::string("system_log=") +
+                    (setting.enabled ? "on" : "off") +
+                    "\nfacility=" + FacilityName(setting.facility) + "\n";
+  if (setting.sign_off_after > 0) {
+    out += "sign_off_after=" + SignOffText(setting.sign_off_after) + "\n";
+  }
+  return out;
 }
 
 bool DecodeSystemLogSetting(const std::string& bytes, SystemLogSetting* setting,
@@ -130,6 +154,8 @@ bool DecodeSystemLogSetting(const std::string& bytes, SystemLogSetting* setting,
       read.enabled = value == "on";
     } else if (key == "facility" && FacilityNumber(value)) {
       read.facility = *FacilityNumber(value);
+    } else if (key == "sign_off_after" && SignOffSeconds(value)) {
+      read.sign_off_after = *SignOffSeconds(value);
     } else {
       *error = std::string(kSystemLogFileName) + " line " +
                std::to_string(line_number) + " is not understood";
@@ -322,6 +348,23 @@ void SendUsageRecord(const Settings& s, const LogRecord& record,
   event.system_directory = LinuxDirectory(s);
   event.terminal = platform::TerminalName();
   platform::SystemLogSend(setting.facility, UsageLogLine(event));
+}
+
+std::string IdleSignOffLine(const std::string& user_name, int after,
+                            const std::string& system_directory,
+                            const std::string& terminal) {
+  return "event=sign_off reason=idle user=" + LogValue(FieldText(user_name)) +
+         " after=" + SignOffText(after) +
+         " sysdir=" + LogValue(system_directory) + " tty=" + LogValue(terminal);
+}
+
+void SendIdleSignOff(const Settings& s, const std::string& user_name,
+                     int after) {
+  const SystemLogSetting setting = ReadSystemLogSetting(s);
+  if (!setting.enabled) return;
+  platform::SystemLogSend(setting.facility,
+                          IdleSignOffLine(user_name, after, LinuxDirectory(s),
+                                          platform::TerminalName()));
 }
 
 }  // namespace shared

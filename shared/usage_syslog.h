@@ -15,21 +15,33 @@
 namespace shared {
 
 inline constexpr char kSystemLogFileName[] = "TALVEN.SYS";
-// TALVEN.SYS is two short lines; nothing past this is read.
+// TALVEN.SYS is a few short lines; nothing past this is read.
 inline constexpr size_t kSystemLogFileLimit = 4096;
 
-// Whether records go to the system log, and with which facility.
+// Whether records go to the system log, and with which facility; and,
+// kept beside it in the same file, the idle time after which the shell
+// signs a user off.
 struct SystemLogSetting {
   bool enabled = true;
-  int facility = 1;  // syslog's number: 1 user, 16..23 local0..local7
+  int facility = 1;        // syslog's number: 1 user, 16..23 local0..local7
+  int sign_off_after = 0;  // seconds; 0 = never
 };
+
+// The most "MM:SS" can say: 99 minutes and 59 seconds.
+inline constexpr int kLongestSignOffAfter = 99 * 60 + 59;
+// Seconds of "MM:SS" (two digits, a colon, two digits below 60).
+std::optional<int> SignOffSeconds(const std::string& text);
+// "MM:SS" of seconds (0 to kLongestSignOffAfter).
+std::string SignOffText(int seconds);
 
 // "user", "local0" .. "local7" and their numbers.
 std::optional<int> FacilityNumber(const std::string& name);
 std::string FacilityName(int facility);
 
-// TALVEN.SYS: "system_log=on" or "off", then "facility=NAME", each line
-// ended by a line feed.
+// TALVEN.SYS: "system_log=on" or "off", then "facility=NAME", then, only
+// when a user is ever signed off, "sign_off_after=MM:SS"; each line ended by
+// a line feed. Without the last line (files written before it existed) the
+// shell never signs anybody off.
 std::string EncodeSystemLogSetting(const SystemLogSetting& setting);
 // False with a reason for a line it does not know or a value out of place.
 bool DecodeSystemLogSetting(const std::string& bytes, SystemLogSetting* setting,
@@ -76,5 +88,15 @@ std::string UsageLogLine(const UsageLogEvent& event);
 // take it changes nothing.
 void SendUsageRecord(const Settings& s, const LogRecord& record,
                      int record_number);
+
+// "event=sign_off reason=idle user=... after=MM:SS sysdir=... tty=...": the
+// shell signed an idle user off. It has no record, so the readers of usage
+// lines pass it by.
+std::string IdleSignOffLine(const std::string& user_name, int after,
+                            const std::string& system_directory,
+                            const std::string& terminal);
+// Sends that line when the installation sends its records to the system log.
+void SendIdleSignOff(const Settings& s, const std::string& user_name,
+                     int after);
 
 }  // namespace shared

@@ -2,6 +2,7 @@
 // diskette and parameter requests, the start record, the hand-over of the
 // user, the run in the entry's directory and the new start of the shell.
 #include "shared/dos.h"
+#include "shared/shell_title.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
@@ -30,6 +31,9 @@ void DrawBox(ShellState& st, int top, int left, int bottom, int right) {
 // and [ESC] (right); empty when nothing arrived.
 Key PromptKey(ShellState& st) {
   UpdateClock(st);
+  // The idle sign-off leaves the prompt as [ESC] does; the sub-menu then
+  // signs the user off.
+  if (st.idle.due) return Key{kEscape, 0};
   if (st.settings.mouse == 1) {
     int16_t left = 0;
     int16_t right = 0;
@@ -288,6 +292,7 @@ ShellStep LaunchEntry(ShellState& st) {
   block.user = st.user;
   // The program returns into this process, which finishes this record.
   st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
+  ShowDoing(st, shared::kDoingRun, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 
   // The tables go while the program runs; the new start makes them again.

@@ -3,6 +3,7 @@
 // "Setup" record.
 #include "shared/dos.h"
 #include "shared/seat_note.h"
+#include "shared/shell_title.h"
 #include "shared/usage_log.h"
 #include "talven/shell.h"
 
@@ -40,6 +41,7 @@ bool ExitToDos(ShellState& st) {
   // The prompt, and the exit command's output, come on the terminal's normal
   // screen, cleared; the shell ends without going back to full screen.
   platform::ConsoleSuspend();
+  ShowDoing(st, shared::kDoingPrompt);
   if (!st.settings.dos_exit_command.empty()) {
     std::string error;
     platform::RunCommand(st.settings.dos_exit_command, platform::CurrentDir(),

@@ -130,6 +130,7 @@ bool AskPassword(ShellState& st, Purpose purpose, const std::string& expected) {
   int tries = 0;
   while (true) {
     const std::string text = ReadLine(st, 6, 13, shared::kPromptWidth, true);
+    if (st.idle.due) return false;
     if (!text.empty() && text == expected) break;
     ErrorBeep(st);
     ShowStatus(st, "INVALID PASSWORD");
@@ -180,6 +181,8 @@ std::string ReadLine(ShellState& st, int row, int col, int length,
   std::string text;
   while (true) {
     UpdateClock(st);
+    // The idle sign-off ends the prompt; the menu then signs the user off.
+    if (st.idle.due) return "";
     const Key key = PollShellKey(st);
     if (key.Empty()) continue;
     const int at = col + static_cast<int>(text.size());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/processes.h"
 #include "talven/shell.h"
 
 namespace {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::SetProgramName("talven");
+  // The title says what the shell does, for ps, w and talven-setup who.
+  platform::KeepArgumentArea(argc, argv);
   std::string why;
   if (!platform::ConsoleStart(&why)) {
     const std::string reason =

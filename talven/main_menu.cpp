@@ -3,6 +3,7 @@
 // with its moves and dispatch, choosing an entry and the status pane.
 #include <optional>
 
+#include "shared/shell_title.h"
 #include "shared/trim.h"
 #include "talven/shell.h"
 
@@ -130,6 +131,7 @@ ShellStep EnterMainMenu(ShellState& st) {
   ClearTitlePane(st);
   ClearMenuArea(st);
   st.menu.level = 1;
+  ShowDoing(st, shared::kDoingMenu);
   const int a = st.user.access_number;
   st.menu.access_byte = a < 0 ? -1 : a / 8;
   st.menu.access_bit = a < 0 ? 0 : 1 << (a % 8);
@@ -309,6 +311,10 @@ Next PointerOverEntries(ShellState& st) {
 Next WaitForInput(ShellState& st) {
   MenuState& m = st.menu;
   UpdateClock(st);
+  if (st.idle.due) {
+    IdleSignOffNow(st);
+    return End(LoopEnd::LogOff);
+  }
   if (st.settings.mouse != 1) return Go(Phase::Read);
   if (!m.empty) return PointerOverEntries(st);
   int16_t left = 0;
@@ -335,6 +341,7 @@ Next ReadMenuKey(ShellState& st) {
   const Key key = catching_up ? shared::ReadKey(st.screen, st.function_keys, 0)
                               : PollShellKey(st);
   if (key.Empty()) return Go(Phase::Wait);
+  NoteInput(st);
   m.key = key;
   return Go(Phase::Dispatch);
 }

@@ -42,6 +42,7 @@ platform::MouseReport TakeReport(ShellState& st) {
   MouseDriver& d = st.mouse.driver;
   if (!d.reset) return platform::MouseReport{};
   const platform::MouseReport report = platform::MouseRead();
+  if (report.moved || report.left || report.right) NoteInput(st);
   if (report.moved) {
     d.x = PixelOfCell(report.col);
     d.y = PixelOfCell(report.row);
@@ -169,15 +170,37 @@ void WaitButtonsReleased(ShellState& st, bool clock) {
 shared::PollResult WaitKeyOrPress(ShellState& st, bool clock) {
   shared::PollResult input;
   input.key = shared::ReadKey(st.screen, st.function_keys, 0);
+  if (!input.key.Empty()) NoteInput(st);
   if (st.settings.mouse != 0) {
     platform::MouseTakePresses(0);
     platform::MouseTakePresses(1);
   }
+  // The wait also ends when the idle sign-off falls due: with the clock it
+  // sleeps until the clock's next second or that moment, without it (the
+  // blanked screen) until that moment, and otherwise until input comes.
   while (input.key.Empty() && input.left_presses == 0 &&
-         input.right_presses == 0) {
+         input.right_presses == 0 && !st.idle.due) {
     if (clock) UpdateClock(st);
-    input = shared::PollInput(st.screen, st.function_keys, st.settings.mouse,
-                              clock);
+    const int ms = clock ? ShellWaitMs(st) : IdleWaitMs(st);
+    if (st.idle.due) break;
+    input = shared::PollResult{};
+    input.key = shared::ReadKey(st.screen, st.function_keys, ms);
+    if (st.settings.mouse != 0) {
+      input.left_presses = platform::MouseTakePresses(0);
+      input.right_presses = platform::MouseTakePresses(1);
+    }
+    if (!input.key.Empty() || input.left_presses != 0 ||
+        input.right_presses != 0) {
+      NoteInput(st);
+    } else if (!clock && IdleSignOffArmed(st)) {
+      // A movement on the blanked screen counts as input too.
+      if (st.settings.mouse == 1) {
+        int16_t left = 0;
+        int16_t right = 0;
+        MouseButtons(st, &left, &right);
+      }
+      IdleSignOffDue(st);
+    }
   }
   return input;
 }

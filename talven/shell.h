@@ -84,6 +84,15 @@ struct ClockState {
   int delay = 0;
 };
 
+// The idle sign-off: the time allowed without a key or a mouse movement
+// (seconds, 0 never), the moment of the last one (monotonic milliseconds),
+// and whether the time has run out and the menu is to sign the user off.
+struct IdleSignOff {
+  int after = 0;
+  int64_t last_input_ms = 0;
+  bool due = false;
+};
+
 // The mouse driver: the pointer in pixels of the driver's virtual 640 x 200
 // screen (a text cell is 8 x 8), the limits that clamp it, and the show/hide
 // count (0 visible, below 0 hidden).
@@ -110,6 +119,8 @@ struct ShellState : shared::ProgramFrame {
   shared::SignedOnUser user;
   MenuState menu;
   ClockState clock;
+  IdleSignOff idle;
+  std::string activity;  // what the process title says, as ShowDoing keys it
   MouseState mouse;
   std::vector<MenuEntry> entries;  // 26 slots; empty while a program runs
   std::vector<std::string> month_names;
@@ -153,6 +164,31 @@ std::string ClockText(const platform::DateTime& now);
 // The date line: month name, the day with a leading blank, ", ", the year.
 std::string DateLine(const std::vector<std::string>& month_names,
                      const platform::DateTime& now);
+
+// ---- Idle sign-off (idle_sign_off.cpp) -------------------------------------
+// Milliseconds left of after_s seconds allowed since last_ms, at now_ms: 0
+// once they are used up, -1 when after_s is 0 (never).
+int64_t IdleMsLeft(int after_s, int64_t last_ms, int64_t now_ms);
+// True while the timer runs: a user is signed on and the shell waits at a
+// menu or one of its prompts (not at the sign-on, never during a run).
+bool IdleSignOffArmed(const ShellState& st);
+// A key pressed, the mouse moved or a button pressed: the time starts again.
+void NoteInput(ShellState& st);
+// Sets st.idle.due when the time has run out; true when it is due.
+bool IdleSignOffDue(ShellState& st);
+// How long a wait that keeps the clock may sleep: until the clock's next
+// second or the sign-off, whichever comes first.
+int ShellWaitMs(ShellState& st);
+// The same for a wait without the clock (the blanked screen): until the
+// sign-off, or as long as it takes (-1), also once the sign-off is due
+// (which it then notes).
+int IdleWaitMs(ShellState& st);
+// Signs the user off as [F1] does, with a line in the system log.
+void IdleSignOffNow(ShellState& st);
+// The process title says what the shell does now (shared/shell_title.h);
+// "since" moves only when the doing, the user or the application changes.
+void ShowDoing(ShellState& st, const char* doing,
+               const std::string& application = "");
 
 // ---- Login (login.cpp) ------------------------------------------------------
 ShellStep SignOn(ShellState& st);

@@ -16,10 +16,13 @@ void RestoreCaption(ShellState& st) {
   PutText(st, 6, 3, st.settings.colors.title, caption);
 }
 
-// One read of a polling loop: shows the screen and sleeps briefly in the
-// terminal read when no key is waiting.
+// One read of a polling loop: shows the screen and sleeps in the terminal
+// read, when no key is waiting, until the clock's next second (or the idle
+// sign-off, when that comes first).
 Key PollShellKey(ShellState& st) {
-  return shared::PollKey(st.screen, st.function_keys);
+  const Key key = shared::ReadKey(st.screen, st.function_keys, ShellWaitMs(st));
+  if (!key.Empty()) NoteInput(st);
+  return key;
 }
 
 // The Linux path of a file in the system directory.

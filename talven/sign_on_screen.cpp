@@ -3,6 +3,7 @@
 // configured idle time. Owns nothing beyond the clock state it updates.
 #include <algorithm>
 
+#include "shared/shell_title.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -118,6 +119,7 @@ ShellStep DrawSignOnScreen(ShellState& st) {
 // Shows LOGO.TXT in the menu area; every menu starts again at its first
 // entry; then the sign-on.
 ShellStep ShowLogo(ShellState& st) {
+  ShowDoing(st, shared::kDoingSignOn);
   if (st.settings.mouse == 1) MouseHide(st);
   // The file test of FileExists, on the path looked up once.
   const std::string path = SystemPath(st, "LOGO.TXT");
@@ -143,7 +145,8 @@ ShellStep ShowLogo(ShellState& st) {
 }
 
 // Redraws the date when the day changed and the time always; counts idle
-// seconds and blanks the screen when they reach the delay.
+// seconds and blanks the screen when they reach the delay; notes when the
+// idle sign-off is due.
 void UpdateClock(ShellState& st) {
   const int row = st.screen.grid.cursor_row;
   const int col = st.screen.grid.cursor_col;
@@ -166,6 +169,8 @@ void UpdateClock(ShellState& st) {
     st.clock.second_seen = s;
   }
   if (st.clock.delay != 0 && st.clock.idle == st.clock.delay) BlankScreen(st);
+  // The wait loop that called signs the user off when the time is up.
+  IdleSignOffDue(st);
   shared::Locate(st.screen, row, col);
 }
 

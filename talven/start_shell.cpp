@@ -4,6 +4,7 @@
 #include "shared/dos.h"
 #include "shared/seat_note.h"
 #include "shared/usage_log.h"
+#include "shared/usage_syslog.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -52,6 +53,11 @@ ShellStep StartShell(ShellState& st) {
   }
 
   st.clock.delay = shared::BlankDelaySeconds(st.settings.screen_blank_delay);
+  // The idle time counts from each start: a program run or a stay at the
+  // prompt is never idle time at the menu.
+  st.idle.after = shared::ReadSystemLogSetting(st.settings).sign_off_after;
+  st.idle.due = false;
+  NoteInput(st);
 
   st.function_keys = shared::FunctionKeys{};
   shared::AssignFunctionKey(st.function_keys, platform::scan::kF10, kCodeF10);

@@ -99,6 +99,36 @@ TEST(SiteUsageTest, SystemLogTableBuildsTalvenSysAndDumpsBack) {
       std::string::npos);
 }
 
+// [shell] sign_off_after: its line beside the system-log setting in
+// TALVEN.SYS (none for "never"), and dump reads it back.
+TEST(SiteUsageTest, ShellTableBuildsTheSignOffLineAndDumpsBack) {
+  platform::script::Reset();
+  TempDir tmp;
+  const struct {
+    std::string table;
+    std::string sys_file;
+    std::string dumped;
+  } cases[] = {
+      {"", "system_log=on\nfacility=user\n", "00:00"},
+      {"[shell]\nsign_off_after = \"00:00\"\n",
+       "system_log=on\nfacility=user\n", "00:00"},
+      {"[shell]\nsign_off_after = \"15:00\"\n[system_log]\nenabled = false\n",
+       "system_log=off\nfacility=user\nsign_off_after=15:00\n", "15:00"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(tmp.File("c.toml"), Config(c.table));
+    const SetupRun build =
+        RunSetup({"build", tmp.File("c.toml"), tmp.File("a")});
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(ReadFile(tmp.File("a/TALVEN.SYS")), c.sys_file);
+    const SetupRun dump = RunSetup({"dump", tmp.File("a")});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("[shell]\nsign_off_after = \"" + c.dumped + "\"\n"),
+              std::string::npos)
+        << dump.out;
+  }
+}
+
 TEST(SiteUsageTest, SystemLogTableRefusesWhatItCannotHold) {
   const struct {
     std::string table;
@@ -111,6 +141,10 @@ TEST(SiteUsageTest, SystemLogTableRefusesWhatItCannotHold) {
       {"[system_log]\nforward = true\n",
        "system_log, forward: is not a known key"},
       {"system_log = \"on\"\n", "must be a [system_log] table"},
+      {"[shell]\nsign_off_after = \"15:75\"\n",
+       "shell, sign_off_after: \"15:75\" is not a time of the form MM:SS"},
+      {"[shell]\nsign_off_after = 900\n", "shell, sign_off_after"},
+      {"[shell]\nidle = \"15:00\"\n", "shell, idle: is not a known key"},
   };
   for (const auto& c : cases) {
     setup::Config config;

@@ -85,6 +85,47 @@ TEST(UsageSyslogTest, SettingFile) {
   }
 }
 
+// The idle sign-off line of TALVEN.SYS: written only when set, read back,
+// and a file without it (as every file written before it) means never.
+TEST(UsageSyslogTest, SignOffAfterLineRoundTrip) {
+  const struct {
+    std::string bytes;
+    bool ok;
+    int seconds;
+  } cases[] = {
+      {"system_log=on\nfacility=user\n", true, 0},
+      {"system_log=on\nfacility=user\nsign_off_after=15:00\n", true, 900},
+      {"sign_off_after=00:30\n", true, 30},
+      {"system_log=off\nfacility=local2\nsign_off_after=99:59\n", true, 5999},
+      {"sign_off_after=00:00\n", true, 0},
+      {"sign_off_after=15:60\n", false, 0},
+      {"sign_off_after=1:30\n", false, 0},
+      {"sign_off_after=15:00:00\n", false, 0},
+      {"sign_off_after=\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    shared::SystemLogSetting s;
+    std::string why;
+    ASSERT_EQ(shared::DecodeSystemLogSetting(c.bytes, &s, &why), c.ok)
+        << c.bytes;
+    if (!c.ok) continue;
+    EXPECT_EQ(s.sign_off_after, c.seconds) << c.bytes;
+    shared::SystemLogSetting again;
+    ASSERT_TRUE(shared::DecodeSystemLogSetting(
+        shared::EncodeSystemLogSetting(s), &again, &why));
+    EXPECT_EQ(again.sign_off_after, s.sign_off_after);
+    EXPECT_EQ(again.enabled, s.enabled);
+    EXPECT_EQ(again.facility, s.facility);
+  }
+  shared::SystemLogSetting set;
+  set.sign_off_after = 15 * 60;
+  EXPECT_EQ(shared::EncodeSystemLogSetting(set),
+            "system_log=on\nfacility=user\nsign_off_after=15:00\n");
+  EXPECT_EQ(shared::IdleSignOffLine("ALICE", 90, "/srv/talven", "/dev/pts/3"),
+            "event=sign_off reason=idle user=ALICE after=01:30 "
+            "sysdir=/srv/talven tty=/dev/pts/3");
+}
+
 class UsageSyslogLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
