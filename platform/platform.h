@@ -233,6 +233,10 @@ struct WriteOptions {
   // otherwise exactly this mode.
   int mode = -1;
   int new_mode = 0666;
+  // -1: the replaced file's owner and group (where permitted); otherwise
+  // exactly this owner and group, or the write fails.
+  int owner = -1;
+  int group = -1;
 };
 // Writes bytes as the whole new contents of path. They go to a temporary
 // file beside it, created exclusively and never through a link, synced, and

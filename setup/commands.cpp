@@ -467,14 +467,28 @@ bool WriteInstallation(const std::string& config_path, const Config& config,
 }
 
 // Choice: a system directory without SETUP.EXE gets a link to this
-// program, so that [F3] reaches the hub; an existing one is left alone.
+// program, so that [F3] reaches the hub; so does one whose link points
+// nowhere (the program it named was moved, say from /usr/local/bin to the
+// package's /usr/bin). Any other SETUP.EXE is left alone.
 void LinkSetupProgram(BuildReport& report) {
   const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
-  if (platform::OwnershipOf(link)) return;
+  const std::optional<platform::Ownership> was = platform::OwnershipOf(link);
+  const bool dangling = was && was->link && platform::RealPath(link).empty();
+  if (was && !dangling) return;
+  const std::string old_target = dangling ? platform::LinkTarget(link) : "";
   const std::string self = platform::SelfExecutable();
   std::string error;
   if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
     report.written.push_back("SETUP.EXE");
+    if (dangling) {
+      report.warnings.push_back(link + " pointed to " + old_target +
+                                ", which is missing; it now links to " + self);
+    }
+  } else if (dangling) {
+    report.warnings.push_back(link + " points to " + old_target +
+                              ", which is missing, and cannot be linked to "
+                              "this program; [F3] of the menu shell will not "
+                              "start the setup program");
   } else {
     report.warnings.push_back("cannot link " + link +
                               " to this program; "
