@@ -110,7 +110,9 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
     return false;
   }
   if (!next("path", &v) || !Unhex(v, &n.record.linux_path)) return false;
-  if (!next("record", &v) || !ParseUnsigned(v, &number) || number < 3 ||
+  // Record 0: a stay the log could not take, known to the system log only.
+  if (!next("record", &v) || !ParseUnsigned(v, &number) ||
+      (number != 0 && number < 3) ||
       number > static_cast<uint64_t>(kLastLogRecord)) {
     return false;
   }

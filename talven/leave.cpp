@@ -15,7 +15,7 @@ void LogOff(ShellState& st) {
   st.clock.day_shown.clear();
   st.user = shared::SignedOnUser{};
   ShowStatus(st, "");
-  if (st.settings.logging == 1) shared::ClearLogUser(st.settings);
+  if (st.settings.logging == 1) shared::ClearLogUser(st.settings, &st.log_use);
 }
 
 // Leaves to the DOS prompt after the DOS password; true when the program is
@@ -47,8 +47,8 @@ bool ExitToDos(ShellState& st) {
   }
   // The stay belongs to this account at this terminal: the note lets the
   // next start there, and only there, finish it and sign the user on again.
-  const std::optional<shared::StartedRecord> record =
-      shared::WriteStartRecord(st.settings, st.user.user_name, "DOS");
+  const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
+      st.settings, st.user.user_name, "DOS", &st.log_use);
   if (record.has_value()) shared::LeaveSeatNote(shared::StayKind::Dos, *record);
   return true;
 }
@@ -78,8 +78,8 @@ void GoToSetup(ShellState& st) {
   st.hand_over.user = st.user;
   // The hand-over keeps the process, so the shell that setup starts again
   // finds this note and finishes the record.
-  const std::optional<shared::StartedRecord> record =
-      shared::WriteStartRecord(st.settings, st.user.user_name, "Setup");
+  const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
+      st.settings, st.user.user_name, "Setup", &st.log_use);
   if (record.has_value()) {
     shared::LeaveSeatNote(shared::StayKind::Setup, *record);
   }
@@ -89,7 +89,7 @@ void GoToSetup(ShellState& st) {
   // note taken back.
   if (record.has_value()) {
     shared::TakeSeatRecord(st.settings);
-    shared::CloseLastRecord(st.settings, record);
+    shared::CloseLastRecord(st.settings, record, &st.log_use);
   }
   platform::Fatal("cannot start SETUP.EXE: " + why);
 }

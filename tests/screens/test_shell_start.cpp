@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "platform/script_services.h"
 #include "shared/seat_note.h"
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
 
 namespace shell_test {
@@ -111,6 +113,54 @@ TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
     const std::vector<shared::LogRecord> log = shell_test::LogRecords(dir);
     ASSERT_EQ(log.size(), 3u) << what;
     EXPECT_EQ(log[2].stop_time, "10:00:00") << what;
+  }
+}
+
+// A damaged log header never ends the shell: the menu says once on the
+// status line that the log is not kept, the next key brings the function
+// keys back, programs still run, and the log is left as it was.
+TEST_F(ShellStart, DamagedLogHeaderIsShownOnceAndTheShellGoesOn) {
+  const char* const numbers[] = {"0", "-5", "abc"};
+  for (const char* number : numbers) {
+    script::Reset();
+    UseSeat(dir);
+    shared::LogRecord header{"", "TALVEN", "01-01-26", number, ""};
+    const std::string log = shared::EncodeLogRecord(header);
+    shell_test::Write(dir, inst);
+    testing_support::WriteFile(dir.File("TALVEN.LOG"), log);
+    shell_test::SignOnAlice();
+    shell_test::Run first = shell_test::RunShell();
+    EXPECT_FALSE(first.ended) << number << ": " << first.message;
+    const std::string named =
+        std::string("LOG NOT KEPT: HEADER NAMES RECORD ") +
+        (number[0] == '-' ? "-5" : "0");
+    EXPECT_EQ(shared::TrimRight(Text(first.st->screen, 6, 38, 41)), named)
+        << number;
+
+    // The next key: the function keys again; then a run and back.
+    script::Reset();
+    UseSeat(dir);
+    testing_support::WriteFile(dir.File("TALVEN.LOG"), log);
+    shell_test::SignOnAlice();
+    script::PushExtended(platform::scan::kDown);
+    TypeLine("A");
+    Code(13);
+    shell_test::Run second = shell_test::RunShell();
+    EXPECT_FALSE(second.ended) << number << ": " << second.message;
+    EXPECT_EQ(Text(second.st->screen, 6, 38, 41),
+              std::string(talven::kStatusLine) + std::string(0, ' '))
+        << number;
+    EXPECT_EQ(testing_support::ReadFile(dir.File("TALVEN.LOG")), log) << number;
+    size_t commands = 0;
+    for (const std::string& r : script::Record()) {
+      if (r.rfind("command ", 0) == 0) ++commands;
+    }
+    EXPECT_EQ(commands, 1u) << number;
+    // The run's start and stop reached the system log, as record 0.
+    const auto& sent = script::SentLogLines();
+    ASSERT_EQ(sent.size(), 2u) << number;
+    EXPECT_NE(sent[1].line.find(" stop="), std::string::npos);
+    EXPECT_NE(sent[1].line.find(" record=0 "), std::string::npos);
   }
 }
 
