@@ -6,6 +6,7 @@
 #include "ruvak/report.h"
 #include "shared/bar_menu.h"
 #include "shared/hand_over.h"
+#include "shared/seat_note.h"
 
 namespace ruvak {
 
@@ -131,7 +132,11 @@ int RunReportProgram() {
     return 1;
   }
   if (!StartReport(st, &why)) platform::Fatal(why);
+  // Ended before it hands back, the program finishes the stay in setup that
+  // the shell began in this process.
+  platform::SetEndingHook([&st] { shared::FinishSetupStay(st.settings); });
   RunReportLoop(st, ReportStep::ShowReportMenu);
+  platform::SetEndingHook(nullptr);
   platform::ConsoleStop();
   return 0;
 }

@@ -17,6 +17,8 @@
 #include "setup/share.h"
 #include "setup/usage_csv.h"
 #include "shared/hand_over.h"
+#include "shared/seat_note.h"
+#include "shared/settings.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
 
@@ -30,6 +32,7 @@ const char kUsage[] =
     "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
+    "       talven-setup finish-stay DIR TERMINAL\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
@@ -42,6 +45,9 @@ const char kUsage[] =
     "  init   creates the demonstration installation in DIR (created when\n"
     "         missing); an existing one is replaced only with --force\n"
     "  share  sets owners, group and modes for the users in GROUP\n"
+    "  finish-stay  writes the stop time of the stay at the prompt that\n"
+    "         this account began at TERMINAL (\"pts-3\") in this login, for a\n"
+    "         login that ends there (talven-login)\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 // The largest configuration file read: far beyond what 256 sub-menus of 26
@@ -124,6 +130,33 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
                       : "change the menus, the users or the passwords") +
         " (chmod o-w " + path + ")");
   }
+}
+
+// Finish-stay: the stop time of this seat's stay at the prompt, for a login
+// that ends without the shell coming back; the note goes with it.
+int RunFinishStay(const CommandLine& line, std::ostream&, std::ostream& err) {
+  const std::string dir = AbsoluteLexical(line.operands[0]);
+  const std::string& terminal = line.operands[1];
+  if (terminal.empty() || terminal[0] == '.' ||
+      terminal.find('/') != std::string::npos) {
+    err << "talven-setup: \"" << terminal
+        << "\" is not a terminal's name (such as pts-3)\n";
+    return 2;
+  }
+  shared::KeyStream ks;
+  shared::HandOver block;
+  shared::Settings settings;
+  std::string error;
+  if (!platform::ChangeDir(dir) ||
+      !shared::ReadSettings(ks, block, &settings, &error)) {
+    err << "talven-setup: " << dir << " holds no installation"
+        << (error.empty() ? "" : " (" + error + ")") << "\n";
+    return 1;
+  }
+  const std::optional<shared::StartedRecord> stay =
+      shared::TakeSeatRecord(settings, terminal);
+  if (stay.has_value()) shared::CloseLastRecord(settings, stay);
+  return 0;
 }
 
 // Dump: the configuration that rebuilds dir.
@@ -259,6 +292,7 @@ const CommandForm kCommands[] = {
     {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
     {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
+    {"finish-stay", {"DIR", "TERMINAL"}, 2, false, {}, RunFinishStay},
 };
 
 bool IsHelp(const std::string& arg) {

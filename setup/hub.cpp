@@ -15,6 +15,7 @@
 #include "shared/limits.h"
 #include "shared/line_input.h"
 #include "shared/program_frame.h"
+#include "shared/seat_note.h"
 
 namespace setup {
 namespace {
@@ -321,6 +322,12 @@ int RunHub(const shared::HandOver& block, HubStart start,
   st->start = start;
   st->program_dir = program_dir;
   if (!LoadSettings(*st, &why)) platform::Fatal(why);
+  // Ended before it hands back (a hang-up, SIGTERM, a program that cannot
+  // be started), the hub finishes the stay in setup that the shell began in
+  // this process.
+  HubState* state = st.get();
+  platform::SetEndingHook(
+      [state] { shared::FinishSetupStay(state->settings); });
   if (start == HubStart::kFromPrompt) {
     if (!st->settings.setup_password.empty() && !AskSetupPassword(*st)) {
       platform::ConsoleStop();
@@ -330,6 +337,7 @@ int RunHub(const shared::HandOver& block, HubStart start,
   }
   HubStep step = HubStep::DrawHub;
   while (step != HubStep::End) step = RunStep(*st, step);
+  platform::SetEndingHook(nullptr);
   return 0;
 }
 
