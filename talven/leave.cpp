@@ -1,6 +1,7 @@
 // The three ways out of the menus: log-off ([F1]), the exit to DOS ([F2])
 // with its "DOS" record, and the hand-over to SETUP.EXE ([F3]) with its
 // "Setup" record.
+#include "platform/file_system.h"
 #include "shared/dos.h"
 #include "shared/seat_note.h"
 #include "shared/usage_log.h"
@@ -53,6 +54,20 @@ bool ExitToDos(ShellState& st) {
   return true;
 }
 
+namespace {
+
+// Why SETUP.EXE cannot be started, for the status line.
+std::string WhySetupMissing(const std::string& path) {
+  const std::optional<platform::Ownership> o = platform::OwnershipOf(path);
+  if (!o.has_value()) return "SETUP.EXE IS MISSING";
+  if (o->link && platform::RealPath(path).empty()) {
+    return "SETUP.EXE LINKS TO A MISSING FILE";
+  }
+  return "SETUP.EXE CANNOT BE READ";
+}
+
+}  // namespace
+
 // Hands over to SETUP.EXE after the setup password; returns only when the
 // password was refused or SETUP.EXE is missing.
 void GoToSetup(ShellState& st) {
@@ -67,7 +82,10 @@ void GoToSetup(ShellState& st) {
       return;
     }
   }
-  if (shared::FileExists(shared::SystemFile(st.settings, "SETUP.EXE")) == 0) {
+  const std::string setup = shared::SystemFile(st.settings, "SETUP.EXE");
+  if (shared::FileExists(setup) == 0) {
+    ShowStatus(st, WhySetupMissing(platform::LinuxPath(setup)));
+    ErrorBeep(st);
     return;
   }
   if (st.settings.mouse == 1) MouseHide(st);
