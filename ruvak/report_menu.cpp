@@ -134,7 +134,9 @@ int RunReportProgram() {
   if (!StartReport(st, &why)) platform::Fatal(why);
   // Ended before it hands back, the program finishes the stay in setup that
   // the shell began in this process.
-  platform::SetEndingHook([&st] { shared::FinishSetupStay(st.settings); });
+  platform::SetEndingHook([&st, note = shared::SeatNotePath()] {
+    shared::FinishSetupStay(st.settings, note);
+  });
   RunReportLoop(st, ReportStep::ShowReportMenu);
   platform::SetEndingHook(nullptr);
   platform::ConsoleStop();

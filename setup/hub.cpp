@@ -326,8 +326,9 @@ int RunHub(const shared::HandOver& block, HubStart start,
   // be started), the hub finishes the stay in setup that the shell began in
   // this process.
   HubState* state = st.get();
-  platform::SetEndingHook(
-      [state] { shared::FinishSetupStay(state->settings); });
+  platform::SetEndingHook([state, note = shared::SeatNotePath()] {
+    shared::FinishSetupStay(state->settings, note);
+  });
   if (start == HubStart::kFromPrompt) {
     if (!st->settings.setup_password.empty() && !AskSetupPassword(*st)) {
       platform::ConsoleStop();

@@ -149,10 +149,11 @@ struct Share {
     out << path << ": " << platform::UserName(uid) << ":"
         << platform::GroupName(gid) << " " << ModeText(mode)
         << ", a fresh copy (was " << Describe(was) << ")\n";
-    if (was.uid != uid && !IsData(BaseName(path))) {
+    if (!IsData(BaseName(path))) {
       err << "talven-setup: warning: " << path << " was "
-          << platform::UserName(was.uid)
-          << "'s; check what it holds before anyone uses the installation\n";
+          << (was.uid != uid ? platform::UserName(was.uid) + "'s"
+                             : std::string("writable by others"))
+          << "; check what it holds before anyone uses the installation\n";
     }
     ++changed;
   }
@@ -214,9 +215,11 @@ struct Share {
     }
     if (!OthersCouldWrite(*was, uid, gid, mode)) {
       SetInPlace(path, *was, mode);
-    } else if (setup && was->uid != uid) {
+    } else if (setup) {
       LinkSetupHere(path,
-                    "a program of " + platform::UserName(was->uid) + "'s");
+                    was->uid != uid
+                        ? "a program of " + platform::UserName(was->uid) + "'s"
+                        : "a program others could change");
     } else {
       ReplaceWithCopy(path, *was, mode);
     }

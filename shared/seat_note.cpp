@@ -153,8 +153,7 @@ bool LeaveSeatNote(StayKind kind, const StartedRecord& record) {
   return platform::WriteWholeFile(path, EncodeSeatNote(note), options, nullptr);
 }
 
-void FinishSetupStay(const Settings& s) {
-  const std::string path = SeatNotePath();
+void FinishSetupStay(const Settings& s, const std::string& path) {
   if (path.empty()) return;
   std::string bytes;
   if (!platform::ReadPrivateFile(path, &bytes)) return;

@@ -45,7 +45,8 @@ std::optional<StartedRecord> TakeSeatRecord(const Settings& s,
 // Finishes the stay in setup that this very process began in the shell (the
 // hand-over keeps the process), for a program that ends before it hands
 // back: its record gets the stop time and the note goes. Any other note is
-// left where it is.
-void FinishSetupStay(const Settings& s);
+// left where it is. The note's path is taken when the program starts
+// (SeatNotePath), since a hang-up takes the terminal's name away.
+void FinishSetupStay(const Settings& s, const std::string& note_path);
 
 }  // namespace shared

@@ -337,8 +337,13 @@ std::optional<std::string> CloseLastRecord(
   LogRecord header, named;
   int n = 0;
   bool ok = OpenLog(s, &log, &problem) && ReadRecord(log, 1, &header, &problem);
+  int64_t offset = 0;
   if (ok) {
+    // A damaged header is found before anything is written.
     n = NumberValue(header.start_time);
+    ok = RecordOffset(log, n, &offset, &problem);
+  }
+  if (ok) {
     header.user_name = "";
     ok = WriteRecord(log, 1, header, &problem) &&
          ReadRecord(log, n, &named, &problem) &&

@@ -2,7 +2,7 @@
 # Logins through talven-login by an account of the installation's group,
 # in the layout share sets up: every way a session ends closes the records
 # it began ([F2] and Ctrl+C ending the login, a hang-up in an allowed
-# shell, SIGHUP in the setup hub, SIGTERM while a program runs); the
+# shell or in the setup hub, SIGTERM while a program runs); the
 # demonstration's pager gives no shell; a full or damaged log is said on
 # the status line and never ends the login.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -101,7 +101,7 @@ expect_closed "View a File" "$(last_number)"
 sm_keys login F2
 sm_wait login "[exited 0]"
 
-# ---- SIGTERM while a program runs, SIGHUP in the setup hub ----------------
+# ---- SIGTERM while a program runs, a hang-up in the setup hub -------------
 login
 sign_on alice || e2e_finish
 sleep 0.3
@@ -122,9 +122,9 @@ sm_wait login "Rebuild from TALVEN.TOML"
 n=$(last_number)
 r=$(record "$n")
 e2e_expect_eq "the stay in setup" "${r:0:5}|${r:20:5}" "ADMIN|Setup"
-kill -HUP "$(member_pid SETUP.EXE)"
-sm_wait login "[exited 129]"
-expect_closed "SIGHUP in the setup hub" "$n"
+# The terminal hangs up under the hub.
+e2e_tmux kill-session -t login
+expect_closed "hang-up in the setup hub" "$n"
 
 # ---- a hang-up at the prompt of an allowed shell ---------------------------
 printf 'shell_users=%s\n' "$member" >>"$conf"
