@@ -68,6 +68,23 @@ member_pid() {
 }
 
 # ---- [F2] and Ctrl+C end a login without a shell: the stay is finished ----
+# The login brings a PATH whose id, tty and getent claim a shell for it;
+# talven-login uses none of them.
+fake=$work/fake-bin
+mkdir -p "$fake"
+for c in id tty getent; do
+  printf '#!/bin/sh\n: >%q/used-%s\necho 0\n' "$work" "$c" >"$fake/$c"
+done
+chmod 755 "$fake"/*
+chmod 777 "$work"
+e2e_tmux kill-session -t login >/dev/null 2>&1
+sm_session login "$member" / env "PATH=$fake:$PATH" "$TALVEN_BIN/talven-login" --config "$conf"
+sign_on alice || e2e_finish
+sm_keys login F2
+sm_wait login "[exited 0]"
+chmod 755 "$work"
+used=$(cd "$work" && ls used-* 2>/dev/null || true)
+e2e_expect_eq "commands found through the login's PATH" "$used" ""
 for key in F2 C-c; do
   login
   sign_on alice || e2e_finish
