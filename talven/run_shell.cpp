@@ -35,7 +35,7 @@ ShellStep RunStep(ShellState& st, ShellStep step) {
 
 // The whole run of the shell in this process.
 void RunShell(ShellState& st) {
-  // Ended by a signal (after the program it runs has ended) or by a fault,
+  // Ended by a signal (after the program it runs has ended) or by an error,
   // the shell still finishes the record of that program.
   platform::SetEndingHook([&st] {
     if (st.started_record.has_value() && st.settings.logging != 0) {
