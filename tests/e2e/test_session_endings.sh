@@ -97,26 +97,30 @@ for key in F2 C-c; do
 done
 
 # ---- the pager of View a File gives no shell ------------------------------
-login
-sign_on alice || e2e_finish
-sleep 0.3
-sm_keys login Home Down Enter
-sm_wait login "B) View a File"
-sleep 0.3
-sm_keys login End Enter
-sm_wait login "Please enter additional parameters"
-sm_keys login Enter
-sm_wait login "D E M O N S T R A T I O N"
-# Secure mode refuses the shell escape at once (it would otherwise prompt
-# for the command).
-sm_text login "!"
-sm_wait login "Command not available" 3
-sm_wait_gone login "!" 1
-sm_keys login q
-sm_wait login "Main Menu"
-expect_closed "View a File" "$(last_number)"
-sm_keys login F2
-sm_wait login "[exited 0]"
+if ! command -v less >/dev/null; then
+  echo "SKIP: the pager test needs less"
+else
+  login
+  sign_on alice || e2e_finish
+  sleep 0.3
+  sm_keys login Home Down Enter
+  sm_wait login "B) View a File"
+  sleep 0.3
+  sm_keys login End Enter
+  sm_wait login "Please enter additional parameters"
+  sm_keys login Enter
+  sm_wait login "D E M O N S T R A T I O N"
+  # Secure mode refuses the shell escape at once (it would otherwise prompt
+  # for the command).
+  sm_text login "!"
+  sm_wait login "Command not available" 3
+  sm_wait_gone login "!" 1
+  sm_keys login q
+  sm_wait login "Main Menu"
+  expect_closed "View a File" "$(last_number)"
+  sm_keys login F2
+  sm_wait login "[exited 0]"
+fi
 
 # ---- SIGTERM while a program runs, a hang-up in the setup hub -------------
 login
