@@ -121,12 +121,17 @@ struct Share {
   }
 
   // A fresh file of the administrator's with the same bytes in place of
-  // the one found, under the log's lock so that no shell writes meanwhile;
-  // whoever holds the old file open keeps only the old file.
+  // the one found; whoever holds the old file open keeps only the old file.
+  // The log and its archives are copied under their lock, so that no shell
+  // writes meanwhile; no other file is locked, so that nobody holding a
+  // lock on it can hold share up.
   void ReplaceWithCopy(const std::string& path, const platform::Ownership& was,
                        unsigned mode) {
     std::string why, bytes;
-    auto file = platform::OpenLocked(path, &why);
+    auto file =
+        IsData(BaseName(path))
+            ? platform::OpenLocked(path, &why)
+            : platform::File::Open(path, platform::File::Mode::kRead, &why);
     if (file && !(file->Id() == was.id)) why = "it changed while shared";
     if (!file || !(file->Id() == was.id)) {
       err << "talven-setup: cannot copy " << path << ": " << why << "\n";

@@ -40,11 +40,12 @@ as_member sh -c 'rm -f "$1/SETUP.EXE"; printf "#!/bin/sh\necho planted\n" >"$1/S
 home=$(getent passwd "$member" | cut -d: -f6)
 as_member sh -c 'printf "x\n" >"$2/pif"; ln -s "$2/pif" "$1/TALVEN.PIF"' _ "$dir" "$home"
 as_member sh -c 'printf "system_log=off\n" >"$2/sys"; rm -f "$1/TALVEN.SYS"; ln "$2/sys" "$1/TALVEN.SYS"' _ "$dir" "$home"
-# The member keeps write descriptors on a file it made and on one of root's
-# that it could write, and writes through them once share is done.
+# The member keeps write descriptors (and a lock) on a file it made and on
+# one of root's that it could write, and writes through them once share is
+# done.
 holders=()
 for f in START001.BAT TALVEN.USR; do
-  as_member bash -c 'exec 9>>"$1"; : >"$2.ready"; while [ ! -e "$2.go" ]; do sleep 0.05; done; echo "rewritten" >&9' \
+  as_member bash -c 'exec 9>>"$1"; flock 9; : >"$2.ready"; while [ ! -e "$2.go" ]; do sleep 0.05; done; echo "rewritten" >&9' \
     _ "$dir/$f" "$signals/$f" &
   holders+=($!)
 done
@@ -53,7 +54,7 @@ for f in START001.BAT TALVEN.USR; do
 done
 usr_before=$(cat "$dir/TALVEN.USR")
 
-"$TALVEN_BIN/talven-setup" share "$dir" "$group" >"$work/share.out" 2>"$work/share.err"
+timeout 20 "$TALVEN_BIN/talven-setup" share "$dir" "$group" >"$work/share.out" 2>"$work/share.err"
 status=$?
 for f in START001.BAT TALVEN.USR; do : >"$signals/$f.go"; done
 wait "${holders[@]}"
