@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/script_services.h"
 #include "shared/seat_note.h"
 #include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
+#include "tests/unit/setup_run.h"
 
 namespace shell_test {
 namespace {
@@ -162,6 +164,36 @@ TEST_F(ShellStart, DamagedLogHeaderIsShownOnceAndTheShellGoesOn) {
     EXPECT_NE(sent[1].line.find(" stop="), std::string::npos);
     EXPECT_NE(sent[1].line.find(" record=0 "), std::string::npos);
   }
+}
+
+// talven-setup finish-stay, as talven-login runs it when a login ends: the
+// stay at the prompt of the terminal named is finished and its note goes;
+// another terminal's name finds nothing, and a name that is no terminal's
+// is refused.
+TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
+  shell_test::Write(dir, inst);
+  std::remove(dir.File("TALVEN.LOG").c_str());
+  UseSeat(dir, "pts-7");
+  const auto stay = shared::WriteStartRecord(inst.settings, "ALICE", "DOS");
+  ASSERT_TRUE(stay.has_value());
+  ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
+  // A hang-up took the terminal away: standard input names none.
+  UseSeat(dir, "");
+  script::SetNow({2026, 3, 7, 10, 0, 0});
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), "pts-9"}).status,
+            0);
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].stop_time, "        ");
+  for (const char* bad : {"../seat-pts-7", ".", ""}) {
+    EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), bad}).status, 2)
+        << bad;
+  }
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), "pts-7"}).status,
+            0);
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].stop_time, "10:00:00");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("seat/seat-pts-7")));
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.File("nowhere"), "pts-7"})
+                .status,
+            1);
 }
 
 }  // namespace
