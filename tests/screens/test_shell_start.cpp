@@ -171,6 +171,8 @@ TEST_F(ShellStart, DamagedLogHeaderIsShownOnceAndTheShellGoesOn) {
 // another terminal's name finds nothing, and a name that is no terminal's
 // is refused.
 TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
+  // The command enters the installation; the test goes back afterwards.
+  const std::string was_in = platform::CurrentDir();
   shell_test::Write(dir, inst);
   std::remove(dir.File("TALVEN.LOG").c_str());
   UseSeat(dir, "pts-7");
@@ -194,6 +196,7 @@ TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
   EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.File("nowhere"), "pts-7"})
                 .status,
             1);
+  platform::ChangeDir(was_in);
 }
 
 }  // namespace
