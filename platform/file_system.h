@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // Creates the directory and any missing parents (like mkdir -p).
@@ -19,6 +21,9 @@ bool MakeSymlink(const std::string& target, const std::string& link,
 std::string SelfExecutable();
 // The absolute, link-free form of an existing path; empty when it fails.
 std::string RealPath(const std::string& path);
+// What the symbolic link at path holds, as it stands; empty when path is no
+// link.
+std::string LinkTarget(const std::string& path);
 // Renames from to to only when to does not exist; false with "File exists"
 // when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to,
@@ -31,13 +36,17 @@ bool LinkNoReplace(const std::string& existing, const std::string& name,
 // read.
 std::vector<std::string> DirectoryNames(const std::string& dir);
 
-// Owner, group and mode of a file or directory, as lstat gives them.
+// Owner, group and mode of a file or directory, as lstat gives them, with
+// its kind, its number of names and its identity.
 struct Ownership {
   unsigned uid = 0;
   unsigned gid = 0;
   unsigned mode = 0;  // permission bits
   bool directory = false;
   bool link = false;
+  bool regular = false;
+  unsigned long links = 0;  // hard links: the names the file has
+  FileId id;
 };
 std::optional<Ownership> OwnershipOf(const std::string& path);
 // Sets owner, group and mode on the file itself, opened without following a

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,10 @@ struct WriteOptions {
   // otherwise exactly this mode.
   int mode = -1;
   int new_mode = 0666;
+  // -1: the replaced file's owner and group (where permitted); otherwise
+  // exactly this owner and group, or the write fails.
+  int owner = -1;
+  int group = -1;
 };
 // Writes bytes as the whole new contents of path. They go to a temporary
 // file beside it, created exclusively and never through a link, synced, and
@@ -304,6 +309,11 @@ std::string ChainTo(const std::string& program, const std::string& block_bytes);
 [[noreturn]] void Fatal(const std::string& message);
 // Restores the terminal and ends with the status given.
 [[noreturn]] void Exit(int status);
+// Work to finish when the program ends before its time: by a signal (once
+// the command it waits for has ended) or by Fatal. Run once, outside any
+// signal handler; the forced end a second after the signal still applies.
+// An end the program chose (Exit) does not run it.
+void SetEndingHook(std::function<void()> hook);
 // The program name used in messages ("talven", "ruvak"). Also makes
 // allocation failure and uncaught exceptions restore the terminal and end
 // with a message.

@@ -377,8 +377,14 @@ bool SetAttributes(int fd, const struct stat* old, const WriteOptions& options,
   } else {
     final_mode = static_cast<mode_t>(options.new_mode) & 0777 & ~CurrentUmask();
   }
-  if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
-      ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+  if (options.owner >= 0) {
+    if (::fchown(fd, static_cast<uid_t>(options.owner),
+                 static_cast<gid_t>(options.group)) != 0) {
+      *why = ErrnoText();
+      return false;
+    }
+  } else if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+             ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
     final_mode &= ~static_cast<mode_t>(070);
   }
   if (::fchmod(fd, final_mode) != 0) {
@@ -561,6 +567,10 @@ std::optional<Ownership> OwnershipOf(const std::string& path) {
   o.mode = st.st_mode & 07777;
   o.directory = S_ISDIR(st.st_mode);
   o.link = S_ISLNK(st.st_mode);
+  o.regular = S_ISREG(st.st_mode);
+  o.links = static_cast<unsigned long>(st.st_nlink);
+  o.id = FileId{static_cast<uint64_t>(st.st_dev),
+                static_cast<uint64_t>(st.st_ino)};
   return o;
 }
 
@@ -642,6 +652,13 @@ bool ReadPrivateFile(const std::string& path, std::string* bytes) {
 }
 
 std::string SelfExecutable() { return RealPath("/proc/self/exe"); }
+
+std::string LinkTarget(const std::string& path) {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return "";
+  return std::string(buf, static_cast<size_t>(n));
+}
 
 std::string RealPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);

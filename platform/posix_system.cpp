@@ -40,6 +40,9 @@ volatile sig_atomic_t end_signal = 0;
 // Set while the shell waits for a command, which gets the ending signal
 // passed on and is waited for.
 volatile sig_atomic_t waiting_for_child = 0;
+// Set once the forced end is armed: a signal repeated every half second
+// must not put it off.
+volatile sig_atomic_t forced_end_armed = 0;
 // An ending signal gives the program this long to end in order (at its next
 // wait for a key) before it ends from the handler, whatever it is blocked
 // in: a write to a terminal that stopped reading, a lock, a tone.
@@ -73,7 +76,10 @@ void OnEndSignal(int sig) {
     ssize_t ignored = write(signal_pipe[1], &byte, 1);
     (void)ignored;
   }
-  if (waiting_for_child == 0) alarm(kOrderlyEndSeconds);
+  if (waiting_for_child == 0 && forced_end_armed == 0) {
+    forced_end_armed = 1;
+    alarm(kOrderlyEndSeconds);
+  }
   errno = saved;
 }
 
@@ -328,7 +334,15 @@ bool TakeForeground() {
 int EndSignal() { return end_signal; }
 
 void EndIfSignalled() {
-  if (end_signal != 0) Exit(128 + end_signal);
+  if (end_signal == 0) return;
+  // A signal that came while a command ran armed nothing; the ending work
+  // gets its second from here.
+  if (forced_end_armed == 0) {
+    forced_end_armed = 1;
+    alarm(kOrderlyEndSeconds);
+  }
+  RunEndingHook();
+  Exit(128 + end_signal);
 }
 
 }  // namespace real
@@ -517,7 +531,31 @@ std::string ChainTo(const std::string& program,
   return ChainToPath(LinuxPath("./" + program), block_bytes);
 }
 
+namespace {
+
+std::function<void()>& EndingHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetEndingHook(std::function<void()> hook) {
+  EndingHook() = std::move(hook);
+}
+
+namespace real {
+
+void RunEndingHook() {
+  std::function<void()> hook = std::move(EndingHook());
+  EndingHook() = nullptr;
+  if (hook) hook();
+}
+
+}  // namespace real
+
 [[noreturn]] void Fatal(const std::string& message) {
+  real::RunEndingHook();
   ConsoleStop();
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());

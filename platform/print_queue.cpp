@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,6 +27,10 @@ namespace {
 
 constexpr int kListLimitMs = 15000;
 constexpr int kJobLimitMs = 60000;
+// The most output taken from a command: far beyond any list of queues or
+// message; a command that writes more is stopped.
+constexpr size_t kOutputLimit = size_t{1} << 20;
+constexpr size_t kErrorLimit = size_t{64} << 10;
 
 int64_t NowMs() {
   struct timespec ts {};
@@ -37,7 +42,8 @@ int64_t NowMs() {
 struct Outcome {
   bool started = false;
   bool timed_out = false;
-  int status = -1;  // exit status; -1 when it did not exit normally
+  bool too_long = false;  // it wrote more than the limits take
+  int status = -1;        // exit status; -1 when it did not exit normally
   std::string out;
   std::string err;
   std::string why;  // why it could not be started
@@ -188,19 +194,25 @@ Outcome RunGathered(const std::vector<std::string>& args,
       char buf[4096];
       const ssize_t r = read(fds[i].fd, buf, sizeof buf);
       if (r > 0) {
-        (fds[i].fd == out_fd ? o.out : o.err)
-            .append(buf, static_cast<size_t>(r));
+        std::string& into = fds[i].fd == out_fd ? o.out : o.err;
+        const size_t limit = fds[i].fd == out_fd ? kOutputLimit : kErrorLimit;
+        into.append(buf, std::min(static_cast<size_t>(r), limit - into.size()));
+        if (into.size() >= limit) {
+          o.too_long = true;
+          break;
+        }
       } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
         close(fds[i].fd);
         (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
       }
     }
+    if (o.too_long) break;
   }
   for (int fd : {in_fd, out_fd, err_fd}) {
     if (fd >= 0) close(fd);
   }
   sigaction(SIGPIPE, &old_pipe, nullptr);
-  if (o.timed_out) kill(pid, SIGKILL);
+  if (o.timed_out || o.too_long) kill(pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -241,6 +253,10 @@ bool PrintQueues(std::vector<std::string>* queues, std::string* error) {
     *error = "lpstat did not answer";
     return false;
   }
+  if (o.too_long) {
+    *error = "lpstat wrote more than a list of queues holds";
+    return false;
+  }
   // Each line is "QUEUE accepting requests since ..." or "QUEUE not
   // accepting requests ...": the queue is the first word.
   size_t at = 0;
@@ -273,6 +289,10 @@ bool SubmitPrintJob(const std::string& queue, const std::string& title,
   }
   if (o.timed_out) {
     *error = "lp did not answer";
+    return false;
+  }
+  if (o.too_long) {
+    *error = "lp wrote more than any message holds";
     return false;
   }
   if (o.status != 0) {

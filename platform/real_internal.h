@@ -16,6 +16,8 @@ int EndSignalFd();
 int EndSignal();
 // Ends the program with the terminal restored if an ending signal arrived.
 void EndIfSignalled();
+// Runs the ending hook the program set, once.
+void RunEndingHook();
 // Makes this program's process group the terminal's foreground group again
 // when something else holds it; true when it had to be taken back.
 bool TakeForeground();

@@ -245,6 +245,10 @@ void Exit(int status) {
 
 void SetProgramName(const char* name) { State().program_name = name; }
 
+// Scripted runs end by throwing, with the state they would finish already
+// gone; the hook is not kept.
+void SetEndingHook(std::function<void()>) {}
+
 std::string SeatDirectory() { return State().seat_dir; }
 std::string SeatTerminalName() { return State().terminal; }
 long ProcessId() { return State().process; }

@@ -52,7 +52,7 @@ ReportStep DeleteLogFile(ReportState& st) {
   } else {
     PutTextHere(st, c.text, "failed.");
     PutText(st, 17, 1, c.text, "     The old log is kept.");
-    PutText(st, 18, 1, c.title, "     " + why.substr(0, 74));
+    PutText(st, 18, 1, c.title, "     " + FitMessage(why, 74));
     press_row = 20;
   }
   shared::ShowCursor(st.screen, false);

@@ -7,6 +7,7 @@
 #include "shared/bar_menu.h"
 #include "shared/hand_over.h"
 #include "shared/shell_title.h"
+#include "shared/seat_note.h"
 
 namespace ruvak {
 
@@ -135,7 +136,13 @@ int RunReportProgram() {
   // Started from the setup hub: the user's shell is still in setup.
   shared::ShowActivity(st.settings, shared::kDoingSetup,
                        st.hand_over.user.user_name);
+  // Ended before it hands back, the program finishes the stay in setup that
+  // the shell began in this process.
+  platform::SetEndingHook([&st, note = shared::SeatNotePath()] {
+    shared::FinishSetupStay(st.settings, note);
+  });
   RunReportLoop(st, ReportStep::ShowReportMenu);
+  platform::SetEndingHook(nullptr);
   platform::ConsoleStop();
   return 0;
 }

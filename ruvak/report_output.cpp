@@ -246,7 +246,7 @@ bool IsUsageLog(const shared::Settings& s, const std::string& path) {
 bool IsInstallationName(const std::string& upper) {
   static const char* const kNames[] = {
       "TALVEN.SET", "TALVEN.MAN",  "TALVEN.SUB", "TALVEN.USR", "TALVEN.LOG",
-      "TALVEN.PIF", "TALVEN.TOML", "LOGO.TXT",   "SETUP.EXE"};
+      "TALVEN.PIF", "TALVEN.TOML", "TALVEN.SYS", "LOGO.TXT",   "SETUP.EXE"};
   for (const char* name : kNames) {
     if (upper == name) return true;
   }

@@ -17,6 +17,8 @@
 #include "setup/share.h"
 #include "setup/who.h"
 #include "shared/hand_over.h"
+#include "shared/seat_note.h"
+#include "shared/settings.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
 
@@ -34,6 +36,7 @@ const char kUsage[] =
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
     "       talven-setup who [DIR...] [--json]\n"
+    "       talven-setup finish-stay DIR TERMINAL\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
     "       talven-setup --help | --version\n"
     "  build  writes the installation described by the TOML file CONFIG\n"
@@ -52,6 +55,9 @@ const char kUsage[] =
     "  who    lists the running menu shells (of DIR, or of every\n"
     "         installation): account, terminal, since, idle time, menu user\n"
     "         and what it does; root sees every account's, others their own\n"
+    "  finish-stay  writes the stop time of the stay at the prompt that\n"
+    "         this account began at TERMINAL (\"pts-3\") in this login, for a\n"
+    "         login that ends there (talven-login)\n"
     "See talven-setup(1) and talven.toml(5).\n";
 
 // The largest configuration file read: far beyond what 256 sub-menus of 26
@@ -136,6 +142,33 @@ void WarnAboutPermissions(const std::string& config_path, const Config& config,
   }
 }
 
+// Finish-stay: the stop time of this seat's stay at the prompt, for a login
+// that ends without the shell coming back; the note goes with it.
+int RunFinishStay(const CommandLine& line, std::ostream&, std::ostream& err) {
+  const std::string dir = AbsoluteLexical(line.operands[0]);
+  const std::string& terminal = line.operands[1];
+  if (terminal.empty() || terminal[0] == '.' ||
+      terminal.find('/') != std::string::npos) {
+    err << "talven-setup: \"" << terminal
+        << "\" is not a terminal's name (such as pts-3)\n";
+    return 2;
+  }
+  shared::KeyStream ks;
+  shared::HandOver block;
+  shared::Settings settings;
+  std::string error;
+  if (!platform::ChangeDir(dir) ||
+      !shared::ReadSettings(ks, block, &settings, &error)) {
+    err << "talven-setup: " << dir << " holds no installation"
+        << (error.empty() ? "" : " (" + error + ")") << "\n";
+    return 1;
+  }
+  const std::optional<shared::StartedRecord> stay =
+      shared::TakeSeatRecord(settings, terminal);
+  if (stay.has_value()) shared::CloseLastRecord(settings, stay);
+  return 0;
+}
+
 // Dump: the configuration that rebuilds dir.
 int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const bool show = HasOption(line, "--show-passwords");
@@ -202,6 +235,7 @@ const CommandForm kCommands[] = {
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
     {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
     {"who", {"DIR"}, 0, true, {"--json"}, RunWho},
+    {"finish-stay", {"DIR", "TERMINAL"}, 2, false, {}, RunFinishStay},
 };
 
 bool IsHelp(const std::string& arg) {
@@ -440,14 +474,28 @@ bool WriteInstallation(const std::string& config_path, const Config& config,
 }
 
 // Choice: a system directory without SETUP.EXE gets a link to this
-// program, so that [F3] reaches the hub; an existing one is left alone.
+// program, so that [F3] reaches the hub; so does one whose link points
+// nowhere (the program it named was moved, say from /usr/local/bin to the
+// package's /usr/bin). Any other SETUP.EXE is left alone.
 void LinkSetupProgram(BuildReport& report) {
   const std::string link = platform::LinuxPath(report.dir + "/SETUP.EXE");
-  if (platform::OwnershipOf(link)) return;
+  const std::optional<platform::Ownership> was = platform::OwnershipOf(link);
+  const bool dangling = was && was->link && platform::RealPath(link).empty();
+  if (was && !dangling) return;
+  const std::string old_target = dangling ? platform::LinkTarget(link) : "";
   const std::string self = platform::SelfExecutable();
   std::string error;
   if (!self.empty() && platform::MakeSymlink(self, link, &error)) {
     report.written.push_back("SETUP.EXE");
+    if (dangling) {
+      report.warnings.push_back(link + " pointed to " + old_target +
+                                ", which is missing; it now links to " + self);
+    }
+  } else if (dangling) {
+    report.warnings.push_back(link + " points to " + old_target +
+                              ", which is missing, and cannot be linked to "
+                              "this program; [F3] of the menu shell will not "
+                              "start the setup program");
   } else {
     report.warnings.push_back("cannot link " + link +
                               " to this program; "

@@ -16,6 +16,7 @@
 #include "shared/line_input.h"
 #include "shared/program_frame.h"
 #include "shared/shell_title.h"
+#include "shared/seat_note.h"
 
 namespace setup {
 namespace {
@@ -327,6 +328,13 @@ int RunHub(const shared::HandOver& block, HubStart start,
     shared::ShowActivity(st->settings, shared::kDoingSetup,
                          block.user.user_name);
   }
+  // Ended before it hands back (a hang-up, SIGTERM, a program that cannot
+  // be started), the hub finishes the stay in setup that the shell began in
+  // this process.
+  HubState* state = st.get();
+  platform::SetEndingHook([state, note = shared::SeatNotePath()] {
+    shared::FinishSetupStay(state->settings, note);
+  });
   if (start == HubStart::kFromPrompt) {
     if (!st->settings.setup_password.empty() && !AskSetupPassword(*st)) {
       platform::ConsoleStop();
@@ -336,6 +344,7 @@ int RunHub(const shared::HandOver& block, HubStart start,
   }
   HubStep step = HubStep::DrawHub;
   while (step != HubStep::End) step = RunStep(*st, step);
+  platform::SetEndingHook(nullptr);
   return 0;
 }
 

@@ -110,7 +110,9 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
     return false;
   }
   if (!next("path", &v) || !Unhex(v, &n.record.linux_path)) return false;
-  if (!next("record", &v) || !ParseUnsigned(v, &number) || number < 3 ||
+  // Record 0: a stay the log could not take, known to the system log only.
+  if (!next("record", &v) || !ParseUnsigned(v, &number) ||
+      (number != 0 && number < 3) ||
       number > static_cast<uint64_t>(kLastLogRecord)) {
     return false;
   }
@@ -125,8 +127,14 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
 }
 
 std::string SeatNotePath() {
-  const std::string terminal = platform::SeatTerminalName();
-  if (terminal.empty()) return "";
+  return SeatNotePathFor(platform::SeatTerminalName());
+}
+
+std::string SeatNotePathFor(const std::string& terminal) {
+  if (terminal.empty() || terminal[0] == '.' ||
+      terminal.find('/') != std::string::npos) {
+    return "";
+  }
   const std::string dir = platform::SeatDirectory();
   if (dir.empty()) return "";
   return dir + "/seat-" + terminal;
@@ -145,8 +153,24 @@ bool LeaveSeatNote(StayKind kind, const StartedRecord& record) {
   return platform::WriteWholeFile(path, EncodeSeatNote(note), options, nullptr);
 }
 
-std::optional<StartedRecord> TakeSeatRecord(const Settings& s) {
-  const std::string path = SeatNotePath();
+void FinishSetupStay(const Settings& s, const std::string& path) {
+  if (path.empty()) return;
+  std::string bytes;
+  if (!platform::ReadPrivateFile(path, &bytes)) return;
+  SeatNote note;
+  if (!DecodeSeatNote(bytes, &note) || note.kind != StayKind::Setup ||
+      note.process != platform::ProcessId() ||
+      note.record.linux_path != platform::LinuxPath(LogPath(s))) {
+    return;
+  }
+  platform::RemoveFile(path, nullptr);
+  CloseLastRecord(s, note.record);
+}
+
+std::optional<StartedRecord> TakeSeatRecord(const Settings& s,
+                                            const std::string& terminal) {
+  const std::string path =
+      terminal.empty() ? SeatNotePath() : SeatNotePathFor(terminal);
   if (path.empty()) return std::nullopt;
   std::string bytes;
   if (!platform::ReadPrivateFile(path, &bytes)) return std::nullopt;

@@ -22,10 +22,13 @@ struct OpenedLog {
   std::string linux_path;
 };
 
-[[noreturn]] void LogFailure(const std::string& linux_path, const char* verb,
-                             const std::string& why) {
-  platform::Fatal(std::string("cannot ") + verb + " " + linux_path + ": " +
-                  why);
+// Why an operation on the log failed: "cannot VERB PATH: WHY".
+bool Failed(std::string* problem, const std::string& linux_path,
+            const char* verb, const std::string& why) {
+  if (problem != nullptr) {
+    *problem = std::string("cannot ") + verb + " " + linux_path + ": " + why;
+  }
+  return false;
 }
 
 std::string NewHeader() {
@@ -36,38 +39,45 @@ std::string NewHeader() {
   return EncodeLogRecord(header);
 }
 
-// Byte offset of record n; a header that names no possible record ends the
-// program, since nothing sound can be written then.
-int64_t RecordOffset(const OpenedLog& log, int n) {
+// Byte offset of record n; false for a header that names no possible
+// record, since nothing sound can be written then.
+bool RecordOffset(const OpenedLog& log, int n, int64_t* offset,
+                  std::string* problem) {
   if (n < 1) {
-    LogFailure(log.linux_path, "use",
-               "its header names record " + std::to_string(n));
+    return Failed(problem, log.linux_path, "use",
+                  "its header names record " + std::to_string(n));
   }
-  return static_cast<int64_t>(n - 1) * kLogRecordSize;
+  *offset = static_cast<int64_t>(n - 1) * kLogRecordSize;
+  return true;
 }
 
 // Record n; bytes past the end of the file read as zero bytes.
-LogRecord ReadRecord(const OpenedLog& log, int n) {
+bool ReadRecord(const OpenedLog& log, int n, LogRecord* record,
+                std::string* problem) {
+  int64_t offset = 0;
+  if (!RecordOffset(log, n, &offset, problem)) return false;
   std::string bytes(kLogRecordSize, '\0');
-  const long got =
-      log.file.ReadAt(RecordOffset(log, n), bytes.data(), bytes.size());
-  if (got < 0) {
-    LogFailure(log.linux_path, "read", "read error");
+  if (log.file.ReadAt(offset, bytes.data(), bytes.size()) < 0) {
+    return Failed(problem, log.linux_path, "read", "read error");
   }
-  return DecodeLogRecord(bytes);
+  *record = DecodeLogRecord(bytes);
+  return true;
 }
 
 // Writes record n; a failed write that began past the end of the file (a
 // full disk) is cut off again, so no part of a record is left behind.
-void WriteRecord(OpenedLog& log, int n, const LogRecord& r) {
+bool WriteRecord(OpenedLog& log, int n, const LogRecord& r,
+                 std::string* problem) {
   const std::string bytes = EncodeLogRecord(r);
-  const int64_t offset = RecordOffset(log, n);
+  int64_t offset = 0;
+  if (!RecordOffset(log, n, &offset, problem)) return false;
   const int64_t old_size = log.file.Size();
   std::string why;
   if (!log.file.WriteAt(offset, bytes.data(), bytes.size(), &why)) {
     if (old_size >= 0 && offset >= old_size) log.file.Truncate(old_size);
-    LogFailure(log.linux_path, "write", why);
+    return Failed(problem, log.linux_path, "write", why);
   }
+  return true;
 }
 
 std::string DirectoryOf(const std::string& linux_path) {
@@ -84,29 +94,30 @@ std::string DirectoryOf(const std::string& linux_path) {
 // so two shells starting at once never replace each other's log; a log of
 // zero bytes is given its header, so the first usage record cannot land on
 // record 1.
-OpenedLog OpenLog(const Settings& s) {
-  OpenedLog log;
-  log.dos_path = LogPath(s);
-  log.linux_path = platform::LinuxPath(log.dos_path);
+bool OpenLog(const Settings& s, OpenedLog* log, std::string* problem) {
+  log->dos_path = LogPath(s);
+  log->linux_path = platform::LinuxPath(log->dos_path);
   std::string why;
-  if (FileExists(log.dos_path) == 0 && !platform::PathExists(log.linux_path)) {
+  if (FileExists(log->dos_path) == 0 &&
+      !platform::PathExists(log->linux_path)) {
     platform::WriteOptions options;
     options.replace = false;
-    if (!platform::WriteWholeFile(log.linux_path, NewHeader(), options, &why) &&
-        !platform::PathExists(log.linux_path)) {
-      LogFailure(log.linux_path, "create", why);
+    if (!platform::WriteWholeFile(log->linux_path, NewHeader(), options,
+                                  &why) &&
+        !platform::PathExists(log->linux_path)) {
+      return Failed(problem, log->linux_path, "create", why);
     }
   }
-  auto file = platform::OpenLocked(log.linux_path, &why);
-  if (!file) LogFailure(log.linux_path, "open", why);
-  log.file = std::move(*file);
-  if (log.file.Size() == 0) {
+  auto file = platform::OpenLocked(log->linux_path, &why);
+  if (!file) return Failed(problem, log->linux_path, "open", why);
+  log->file = std::move(*file);
+  if (log->file.Size() == 0) {
     const std::string header = NewHeader();
-    if (!log.file.WriteAt(0, header.data(), header.size(), &why)) {
-      LogFailure(log.linux_path, "write", why);
+    if (!log->file.WriteAt(0, header.data(), header.size(), &why)) {
+      return Failed(problem, log->linux_path, "write", why);
     }
   }
-  return log;
+  return true;
 }
 
 // The three-digit name of archive n ("TALVEN.007").
@@ -160,23 +171,50 @@ std::optional<OpenedLog> FileOfRecord(const OpenedLog& log,
 }
 
 // Writes the stop time into a record this shell started, only when it
-// still holds the bytes written; the user when it was a DOS stay.
-std::optional<std::string> FinishRecord(const Settings& s, OpenedLog& file,
-                                        const StartedRecord& started) {
-  if (started.number < 3) return std::nullopt;
-  LogRecord record = ReadRecord(file, started.number);
-  if (EncodeLogRecord(record) != started.bytes) return std::nullopt;
+// still holds the bytes written; the user when it was a DOS stay. False
+// when the log failed.
+bool FinishRecord(const Settings& s, OpenedLog& file,
+                  const StartedRecord& started,
+                  std::optional<std::string>* dos_user, std::string* problem) {
+  if (started.number < 3) return true;
+  LogRecord record;
+  if (!ReadRecord(file, started.number, &record, problem)) return false;
+  if (EncodeLogRecord(record) != started.bytes) return true;
   if (record.user_name == std::string(kLogUserWidth, ' ') ||
       record.stop_time != std::string(kLogStopWidth, ' ')) {
-    return std::nullopt;
+    return true;
   }
   record.stop_time = TimeText(platform::Now());
-  WriteRecord(file, started.number, record);
+  if (!WriteRecord(file, started.number, record, problem)) return false;
   SendUsageRecord(s, record, started.number);
   if (TrimRight(record.application) == "DOS") {
-    return TrimRight(record.user_name);
+    *dos_user = TrimRight(record.user_name);
   }
-  return std::nullopt;
+  return true;
+}
+
+// The stop of a record that the log could not take, for the system log;
+// the user when it was a DOS stay.
+std::optional<std::string> SendStopOnly(const Settings& s,
+                                        const StartedRecord& started) {
+  LogRecord record = DecodeLogRecord(started.bytes);
+  if (record.stop_time != std::string(kLogStopWidth, ' ')) return std::nullopt;
+  record.stop_time = TimeText(platform::Now());
+  SendUsageRecord(s, record, started.number);
+  if (TrimRight(record.application) != "DOS") return std::nullopt;
+  return TrimRight(record.user_name);
+}
+
+// Notes a failure of the log: it is left alone from now on, and the
+// problem waits to be shown.
+void NoteFailure(LogUse* use, const std::string& problem, bool full) {
+  if (use == nullptr) return;
+  if (!full) use->off = true;
+  if (!use->told) {
+    use->problem = problem;
+    use->full = full;
+    use->told = true;
+  }
 }
 
 }  // namespace
@@ -285,53 +323,122 @@ bool CreateLog(const Settings& s, std::string* error) {
 // always was (the first start of a new log gives record 2 its zero bytes),
 // but only the shell that started a record gives it a stop time.
 std::optional<std::string> CloseLastRecord(
-    const Settings& s, const std::optional<StartedRecord>& started) {
+    const Settings& s, const std::optional<StartedRecord>& started,
+    LogUse* use) {
   if (s.logging == 0) return std::nullopt;
-  OpenedLog log = OpenLog(s);
-  LogRecord header = ReadRecord(log, 1);
-  const int n = NumberValue(header.start_time);
-  header.user_name = "";
-  WriteRecord(log, 1, header);
-  WriteRecord(log, n, ReadRecord(log, n));
-  if (!started.has_value()) return std::nullopt;
-  if (started->log == log.file.Id()) return FinishRecord(s, log, *started);
-  std::optional<OpenedLog> archive = FileOfRecord(log, *started);
-  if (!archive.has_value()) return std::nullopt;
-  return FinishRecord(s, *archive, *started);
+  const bool file_off = use != nullptr && use->off;
+  std::optional<std::string> dos_user;
+  if (file_off || (started.has_value() && started->number == 0)) {
+    if (started.has_value()) dos_user = SendStopOnly(s, *started);
+    if (file_off) return dos_user;
+  }
+  std::string problem;
+  OpenedLog log;
+  LogRecord header, named;
+  int n = 0;
+  bool ok = OpenLog(s, &log, &problem) && ReadRecord(log, 1, &header, &problem);
+  int64_t offset = 0;
+  if (ok) {
+    // A damaged header is found before anything is written.
+    n = NumberValue(header.start_time);
+    ok = RecordOffset(log, n, &offset, &problem);
+  }
+  if (ok) {
+    header.user_name = "";
+    ok = WriteRecord(log, 1, header, &problem) &&
+         ReadRecord(log, n, &named, &problem) &&
+         WriteRecord(log, n, named, &problem);
+  }
+  if (ok && started.has_value() && started->number != 0) {
+    if (started->log == log.file.Id()) {
+      ok = FinishRecord(s, log, *started, &dos_user, &problem);
+    } else if (std::optional<OpenedLog> archive = FileOfRecord(log, *started)) {
+      ok = FinishRecord(s, *archive, *started, &dos_user, &problem);
+    }
+  }
+  if (!ok) {
+    NoteFailure(use, problem, false);
+    if (started.has_value() && started->number != 0) {
+      dos_user = SendStopOnly(s, *started);
+    }
+  }
+  return dos_user;
 }
+
+namespace {
+
+// The record a run starts when the log cannot take it: it goes to the
+// system log alone, as record 0.
+StartedRecord StartedElsewhere(const Settings& s, const LogRecord& record) {
+  SendUsageRecord(s, record, 0);
+  StartedRecord started;
+  started.bytes = EncodeLogRecord(record);
+  started.linux_path = platform::LinuxPath(LogPath(s));
+  return started;
+}
+
+}  // namespace
 
 // Appends an unfinished record and names it in the header.
 // Choice: a log whose header already names record 32,767 is archived and
 // the record goes into the new log; only when no archive can be made (999
-// of them, or a directory the account cannot write) the run goes unlogged.
+// of them, or a directory the account cannot write) the run goes to the
+// system log alone, and the problem is kept to be shown.
 std::optional<StartedRecord> WriteStartRecord(const Settings& s,
                                               const std::string& user,
-                                              const std::string& application) {
+                                              const std::string& application,
+                                              LogUse* use) {
   if (s.logging != 1) return std::nullopt;
-  OpenedLog log = OpenLog(s);
-  LogRecord header = ReadRecord(log, 1);
-  if (NumberValue(header.start_time) >= kLastLogRecord) {
-    if (!ArchiveFullLog(log)) return std::nullopt;
-    log = OpenLog(s);
-    header = ReadRecord(log, 1);
-    if (NumberValue(header.start_time) >= kLastLogRecord) return std::nullopt;
-  }
-  const int n = NumberValue(header.start_time) + 1;
-
   const platform::DateTime now = platform::Now();
   LogRecord record;
   record.user_name = user;
   record.application = application;
   record.date = DateText(now);
   record.start_time = TimeText(now);
-  WriteRecord(log, n, record);
+  if (use != nullptr && use->off) return StartedElsewhere(s, record);
 
+  std::string problem;
+  OpenedLog log;
+  LogRecord header;
+  if (!OpenLog(s, &log, &problem) || !ReadRecord(log, 1, &header, &problem)) {
+    NoteFailure(use, problem, false);
+    return StartedElsewhere(s, record);
+  }
+  if (NumberValue(header.start_time) >= kLastLogRecord) {
+    const bool archived = ArchiveFullLog(log);
+    if (archived && (!OpenLog(s, &log, &problem) ||
+                     !ReadRecord(log, 1, &header, &problem))) {
+      NoteFailure(use, problem, false);
+      return StartedElsewhere(s, record);
+    }
+    if (!archived || NumberValue(header.start_time) >= kLastLogRecord) {
+      NoteFailure(use,
+                  log.linux_path + " is full (" +
+                      std::to_string(kLastLogRecord) +
+                      " records) and cannot be archived",
+                  true);
+      return StartedElsewhere(s, record);
+    }
+  }
+  const int n = NumberValue(header.start_time) + 1;
   LogRecord new_header;
   new_header.user_name = user;
   new_header.application = header.application;
   new_header.date = header.date;
   new_header.start_time = " " + std::to_string(n);
-  WriteRecord(log, 1, new_header);
+  if (n < 2) {
+    // A header naming a record before the first: writing record n would
+    // overwrite the header itself.
+    Failed(&problem, log.linux_path, "use",
+           "its header names record " + std::to_string(n - 1));
+    NoteFailure(use, problem, false);
+    return StartedElsewhere(s, record);
+  }
+  if (!WriteRecord(log, n, record, &problem) ||
+      !WriteRecord(log, 1, new_header, &problem)) {
+    NoteFailure(use, problem, false);
+    return StartedElsewhere(s, record);
+  }
   SendUsageRecord(s, record, n);
 
   StartedRecord started;
@@ -345,12 +452,17 @@ std::optional<StartedRecord> WriteStartRecord(const Settings& s,
 // Blanks the header's user name.
 // Choice: the log is opened as the other operations open it, so a log that
 // went missing meanwhile comes back with a proper header.
-void ClearLogUser(const Settings& s) {
-  if (s.logging != 1) return;
-  OpenedLog log = OpenLog(s);
-  LogRecord header = ReadRecord(log, 1);
+void ClearLogUser(const Settings& s, LogUse* use) {
+  if (s.logging != 1 || (use != nullptr && use->off)) return;
+  std::string problem;
+  OpenedLog log;
+  LogRecord header;
+  if (!OpenLog(s, &log, &problem) || !ReadRecord(log, 1, &header, &problem)) {
+    NoteFailure(use, problem, false);
+    return;
+  }
   header.user_name = "";
-  WriteRecord(log, 1, header);
+  if (!WriteRecord(log, 1, header, &problem)) NoteFailure(use, problem, false);
 }
 
 static_assert(kLogUserWidth + kLogAppWidth + kLogDateWidth + kLogStartWidth +

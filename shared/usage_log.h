@@ -63,20 +63,38 @@ struct StartedRecord {
   std::string linux_path;  // the log's path then
 };
 
+// How one program uses the log across its operations. No failure of the
+// log ends the program: after one that is the log's own (a damaged header,
+// a full disk, a file that cannot be opened) the file is left alone for the
+// rest of the run and the records go to the system log only; a full log
+// that cannot be archived is tried again at the next run. The first
+// problem is kept for the program to show once.
+struct LogUse {
+  bool off = false;     // the file failed: records go to the system log only
+  bool told = false;    // a problem has been noted (and kept or shown)
+  bool full = false;    // that problem is a full log no archive could take
+  std::string problem;  // waiting to be shown; cleared when shown
+};
+
 // Gives the log a new header, emptying it in place under its lock (owner,
 // group and mode stay), or creates it when it is missing.
 bool CreateLog(const Settings& s, std::string* error);
 // Blanks the header's user name and, when given the record this shell
 // started, writes its stop time into it if it still holds what was written
 // (in the log, or in the archive the log became). The user name when that
-// record was a stay at the DOS prompt.
+// record was a stay at the DOS prompt. A record the log could not take
+// (number 0) has its stop sent to the system log only.
 std::optional<std::string> CloseLastRecord(
-    const Settings& s, const std::optional<StartedRecord>& started);
+    const Settings& s, const std::optional<StartedRecord>& started,
+    LogUse* use = nullptr);
 // Appends an unfinished record for user and application and returns it;
-// nothing when logging is off. A full log is archived first.
+// nothing when logging is off. A full log is archived first. When the log
+// cannot take the record it goes to the system log only and comes back as
+// record 0.
 std::optional<StartedRecord> WriteStartRecord(const Settings& s,
                                               const std::string& user,
-                                              const std::string& application);
-void ClearLogUser(const Settings& s);
+                                              const std::string& application,
+                                              LogUse* use = nullptr);
+void ClearLogUser(const Settings& s, LogUse* use = nullptr);
 
 }  // namespace shared

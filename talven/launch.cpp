@@ -291,7 +291,8 @@ ShellStep LaunchEntry(ShellState& st) {
   block.launch_command = line;
   block.user = st.user;
   // The program returns into this process, which finishes this record.
-  st.started_record = shared::WriteStartRecord(set, st.user.user_name, e.title);
+  st.started_record =
+      shared::WriteStartRecord(set, st.user.user_name, e.title, &st.log_use);
   ShowDoing(st, shared::kDoingRun, e.title);
   const std::string run_line = request.command_part + QuoteWords(extra);
 

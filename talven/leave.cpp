@@ -1,6 +1,7 @@
 // The three ways out of the menus: log-off ([F1]), the exit to DOS ([F2])
 // with its "DOS" record, and the hand-over to SETUP.EXE ([F3]) with its
 // "Setup" record.
+#include "platform/file_system.h"
 #include "shared/dos.h"
 #include "shared/seat_note.h"
 #include "shared/shell_title.h"
@@ -16,7 +17,7 @@ void LogOff(ShellState& st) {
   st.clock.day_shown.clear();
   st.user = shared::SignedOnUser{};
   ShowStatus(st, "");
-  if (st.settings.logging == 1) shared::ClearLogUser(st.settings);
+  if (st.settings.logging == 1) shared::ClearLogUser(st.settings, &st.log_use);
 }
 
 // Leaves to the DOS prompt after the DOS password; true when the program is
@@ -49,11 +50,25 @@ bool ExitToDos(ShellState& st) {
   }
   // The stay belongs to this account at this terminal: the note lets the
   // next start there, and only there, finish it and sign the user on again.
-  const std::optional<shared::StartedRecord> record =
-      shared::WriteStartRecord(st.settings, st.user.user_name, "DOS");
+  const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
+      st.settings, st.user.user_name, "DOS", &st.log_use);
   if (record.has_value()) shared::LeaveSeatNote(shared::StayKind::Dos, *record);
   return true;
 }
+
+namespace {
+
+// Why SETUP.EXE cannot be started, for the status line.
+std::string WhySetupMissing(const std::string& path) {
+  const std::optional<platform::Ownership> o = platform::OwnershipOf(path);
+  if (!o.has_value()) return "SETUP.EXE IS MISSING";
+  if (o->link && platform::RealPath(path).empty()) {
+    return "SETUP.EXE LINKS TO A MISSING FILE";
+  }
+  return "SETUP.EXE CANNOT BE READ";
+}
+
+}  // namespace
 
 // Hands over to SETUP.EXE after the setup password; returns only when the
 // password was refused or SETUP.EXE is missing.
@@ -69,7 +84,10 @@ void GoToSetup(ShellState& st) {
       return;
     }
   }
-  if (shared::FileExists(shared::SystemFile(st.settings, "SETUP.EXE")) == 0) {
+  const std::string setup = shared::SystemFile(st.settings, "SETUP.EXE");
+  if (shared::FileExists(setup) == 0) {
+    ShowStatus(st, WhySetupMissing(platform::LinuxPath(setup)));
+    ErrorBeep(st);
     return;
   }
   if (st.settings.mouse == 1) MouseHide(st);
@@ -80,8 +98,8 @@ void GoToSetup(ShellState& st) {
   st.hand_over.user = st.user;
   // The hand-over keeps the process, so the shell that setup starts again
   // finds this note and finishes the record.
-  const std::optional<shared::StartedRecord> record =
-      shared::WriteStartRecord(st.settings, st.user.user_name, "Setup");
+  const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
+      st.settings, st.user.user_name, "Setup", &st.log_use);
   if (record.has_value()) {
     shared::LeaveSeatNote(shared::StayKind::Setup, *record);
   }
@@ -91,7 +109,7 @@ void GoToSetup(ShellState& st) {
   // note taken back.
   if (record.has_value()) {
     shared::TakeSeatRecord(st.settings);
-    shared::CloseLastRecord(st.settings, record);
+    shared::CloseLastRecord(st.settings, record, &st.log_use);
   }
   platform::Fatal("cannot start SETUP.EXE: " + why);
 }

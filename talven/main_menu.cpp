@@ -5,6 +5,7 @@
 
 #include "shared/shell_title.h"
 #include "shared/trim.h"
+#include "shared/usage_syslog.h"
 #include "talven/shell.h"
 
 namespace talven {
@@ -118,6 +119,34 @@ void ShowStatus(ShellState& st, const std::string& text) {
   shared::Locate(st.screen, row, col);
 }
 
+std::string LogNotice(const shared::LogUse& use, bool system_log) {
+  if (use.full) {
+    return system_log ? "LOG FULL: RUNS GO TO THE SYSTEM LOG ONLY"
+                      : "LOG FULL: RUNS ARE NOT LOGGED";
+  }
+  // The reason is what follows the path: "cannot write PATH: REASON".
+  std::string reason = use.problem;
+  const size_t colon = reason.rfind(": ");
+  if (colon != std::string::npos) reason = reason.substr(colon + 2);
+  if (reason.rfind("its ", 0) == 0) reason = reason.substr(4);
+  std::string text = "LOG NOT KEPT: " + reason;
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text.substr(0, 41);
+}
+
+void ShowMenuStatus(ShellState& st) {
+  if (st.log_use.problem.empty()) {
+    ShowStatus(st, kStatusLine);
+    return;
+  }
+  ShowStatus(st, LogNotice(st.log_use,
+                           shared::ReadSystemLogSetting(st.settings).enabled));
+  st.log_use.problem.clear();
+  st.menu.status_flag = 2;
+}
+
 // Shows the user line, works out the access byte and bit, then the menu.
 ShellStep EnterMainMenu(ShellState& st) {
   if (st.user.user_name != "*") {
@@ -143,7 +172,7 @@ ShellStep ShowMainMenu(ShellState& st) {
   MenuState& m = st.menu;
   ClearTitlePane(st);
   PutText(st, 6, 3, st.settings.colors.title, kMainMenuCaption);
-  ShowStatus(st, kStatusLine);
+  ShowMenuStatus(st);
   m.caption = kMainMenuCaption;
   m.level = 1;
   LoadMainMenu(st);

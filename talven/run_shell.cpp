@@ -35,9 +35,18 @@ ShellStep RunStep(ShellState& st, ShellStep step) {
 
 // The whole run of the shell in this process.
 void RunShell(ShellState& st) {
+  // Ended by a signal (after the program it runs has ended) or by an error,
+  // the shell still finishes the record of that program.
+  platform::SetEndingHook([&st] {
+    if (st.started_record.has_value() && st.settings.logging != 0) {
+      shared::CloseLastRecord(st.settings, st.started_record, &st.log_use);
+    }
+    st.started_record.reset();
+  });
   st.hand_over = shared::TakeHandOver();
   ShellStep step = ShellStep::StartShell;
   while (step != ShellStep::End) step = RunStep(st, step);
+  platform::SetEndingHook(nullptr);
 }
 
 }  // namespace talven

@@ -129,6 +129,9 @@ struct ShellState : shared::ProgramFrame {
   // The usage record of the program running from a menu, which the next
   // start finishes.
   std::optional<shared::StartedRecord> started_record;
+  // How this run uses the usage log; a problem with it waits to be shown on
+  // the status line once.
+  shared::LogUse log_use;
   // Nesting of step functions: 1 while one runs; the deepest seen.
   int depth = 0;
   int max_depth = 0;
@@ -208,6 +211,11 @@ void DrawMenuEntries(ShellState& st);
 LoopEnd MenuKeyLoop(ShellState& st);
 bool ChooseEntry(ShellState& st);
 void ShowStatus(ShellState& st, const std::string& text);
+// The status line of a menu: the function keys, or once a problem with the
+// usage log (the next key brings the function keys back).
+void ShowMenuStatus(ShellState& st);
+// The status-line text of a problem with the usage log.
+std::string LogNotice(const shared::LogUse& use, bool system_log);
 ShellStep ShowSubMenu(ShellState& st);
 ShellStep SubMenuKeyLoop(ShellState& st);
 void LoadSubMenu(ShellState& st, int sub_menu);

@@ -48,7 +48,7 @@ ShellStep StartShell(ShellState& st) {
     st.started_record.reset();
     if (!started.has_value()) started = shared::TakeSeatRecord(st.settings);
     const std::optional<std::string> dos_user =
-        shared::CloseLastRecord(st.settings, started);
+        shared::CloseLastRecord(st.settings, started, &st.log_use);
     if (dos_user.has_value()) ResumeUser(st, *dos_user);
   }
 

@@ -47,7 +47,7 @@ ShellStep ShowSubMenu(ShellState& st) {
   const int sub_menu = st.entries[static_cast<size_t>(m.selection)].sub_menu;
   ClearTitlePane(st);
   PutText(st, 6, 3, st.settings.colors.title, m.caption);
-  ShowStatus(st, kStatusLine);
+  ShowMenuStatus(st);
   m.level = 2;
   LoadSubMenu(st, sub_menu);
   m.selection = 0;

@@ -3,6 +3,7 @@
 //   chain PROGRAM BYTES   chains to ./PROGRAM with BYTES on descriptor 3
 //   run DIR LINE          runs LINE in DIR through /bin/sh
 //   equipment             prints the equipment found
+//   queues                prints the print queues lpstat names, or why not
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/system_services.h"
 
 namespace {
 
@@ -60,6 +62,16 @@ int main(int argc, char** argv) {
                 eq.printers, eq.serial_ports, eq.game_port);
     return 0;
   }
-  std::fprintf(stderr, "usage: system_probe take|chain|run|equipment\n");
+  if (what == "queues") {
+    std::vector<std::string> queues;
+    std::string error;
+    if (!platform::PrintQueues(&queues, &error)) {
+      std::printf("no queues: %s\n", error.c_str());
+      return 0;
+    }
+    std::printf("%zu queues\n", queues.size());
+    return 0;
+  }
+  std::fprintf(stderr, "usage: system_probe take|chain|run|equipment|queues\n");
   return 2;
 }

@@ -40,11 +40,13 @@ fault_wait_joined 'talven: needs a terminal (terminal type "dumb" cannot move th
 # ---- blocked writing to a terminal nobody reads -----------------------------
 # The program runs in a pseudo-terminal whose other end is read only until
 # the sign-on shows; then resizes make it redraw until its writes block. The
-# signal must end it within a few seconds, with its status.
+# signal must end it within a few seconds, with its status, also when it is
+# sent again every half second ("repeat").
 stalled() {
-  python3 - "$TALVEN_BIN/talven" "$dir" "$1" <<'PY'
+  python3 - "$TALVEN_BIN/talven" "$dir" "$1" "${2:-once}" <<'PY'
 import fcntl, os, pty, select, signal, struct, sys, termios, time
 program, cwd, sig = sys.argv[1], sys.argv[2], getattr(signal, "SIG" + sys.argv[3])
+repeat = sys.argv[4] == "repeat"
 pid, fd = pty.fork()
 if pid == 0:
     os.chdir(cwd)
@@ -74,8 +76,11 @@ if not blocked:
     os.kill(pid, signal.SIGKILL)
     sys.exit(0)
 os.kill(pid, sig)
-start = time.time()
+start = sent = time.time()
 while time.time() - start < 4:
+    if repeat and time.time() - sent >= 0.5:
+        os.kill(pid, sig)
+        sent = time.time()
     done, status = os.waitpid(pid, os.WNOHANG)
     if done:
         code = os.waitstatus_to_exitcode(status)
@@ -87,8 +92,9 @@ os.kill(pid, signal.SIGKILL)
 sys.exit(1)
 PY
 }
-for sig in TERM HUP; do
-  if ! out=$(stalled "$sig"); then
+for sig in TERM HUP "TERM repeat"; do
+  # shellcheck disable=SC2086
+  if ! out=$(stalled $sig); then
     e2e_fail "SIG$sig while blocked on a stalled terminal: $out"
   else
     echo "SIG$sig on a stalled terminal: $out"

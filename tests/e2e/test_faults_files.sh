@@ -120,11 +120,27 @@ else
     e2e_expect_eq "$file unreadable: size kept" "$(stat -c %s "$dir/$file")" "$size"
     e2e_expect_eq "$file unreadable: bytes kept" "$(md5sum <"$dir/$file")" "$sum"
   done <<'EOF'
-TALVEN.LOG|start|cannot open /
 TALVEN.USR|name|cannot read the user file
 TALVEN.MAN|password|cannot read the menu file
 TALVEN.SUB|sub|cannot read the menu file
 EOF
+
+  # The shell with an unreadable log goes on without it and says so once.
+  install_case x-LOG
+  fault_give "$dir"
+  sum=$(md5sum <"$dir/TALVEN.LOG")
+  chmod 000 "$dir/TALVEN.LOG"
+  # shellcheck disable=SC2086
+  e2e_start x-LOG "$dir" $as "$TALVEN_BIN/talven"
+  shell_sign_on_alice
+  e2e_wait "LOG NOT KEPT: PERMISSION DENIED"
+  e2e_keys Enter
+  e2e_wait "Write Marker"
+  e2e_keys Enter
+  e2e_wait "[F1] - LOGOFF"
+  e2e_wait "Main Menu"
+  chmod 600 "$dir/TALVEN.LOG"
+  e2e_expect_eq "TALVEN.LOG unreadable: bytes kept" "$(md5sum <"$dir/TALVEN.LOG")" "$sum"
 
   # The report program with an unreadable log says so; it does not report
   # an empty log.

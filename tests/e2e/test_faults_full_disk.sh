@@ -33,19 +33,23 @@ full_install() {
 }
 
 # ---- the usage log: the first start with no log -------------------------
+# The shell goes on without the log and says so once on the status line.
 full_install fa || { fault_skip "no tmpfs"; e2e_finish; }
 fault_fill "$dir"
 e2e_start fa "$dir" "$TALVEN_BIN/talven"
-e2e_wait "[exited 1]"
-e2e_wait "talven: cannot create $dir/TALVEN.LOG"
-e2e_wait "No space left on device"
-fault_terminal_normal "full disk, new log"
+shell_sign_on_alice
+e2e_wait "LOG NOT KEPT: NO SPACE LEFT ON DEVICE"
+e2e_keys Down
+e2e_wait "[F1] - LOGOFF"
+e2e_keys F1
+e2e_wait "USER NAME:"
 [ ! -e "$dir/TALVEN.LOG" ] || e2e_fail "a log was left on the full disk: $(ls -l "$dir/TALVEN.LOG")"
 leftover=$(find "$dir" -name '.TALVEN*' | head -1)
 [ -z "$leftover" ] || e2e_fail "temporary file left: $leftover"
 
 # ---- the usage log: a start record that does not fit ---------------------
 # 53 records end 68 bytes before a 4 KB page; record 54 needs a new page.
+# The program still runs, and the menu then says the log is not kept.
 full_install fb || e2e_finish
 write_log "$dir/TALVEN.LOG" 53
 cp "$dir/TALVEN.LOG" "$FAULT_ROOT/fb.before"
@@ -55,11 +59,9 @@ shell_sign_on_alice
 e2e_keys Enter
 e2e_wait "Write Marker"
 e2e_keys Enter
-e2e_wait "[exited 1]"
-e2e_wait "talven: cannot write $dir/TALVEN.LOG"
-e2e_wait "No space left on device"
-fault_terminal_normal "full disk, start record"
-[ ! -e "$dir/work/MARKER.TXT" ] || e2e_fail "the command ran without its start record"
+e2e_wait "LOG NOT KEPT: NO SPACE LEFT ON DEVICE"
+e2e_wait "Main Menu"
+[ -e "$dir/work/MARKER.TXT" ] || e2e_fail "the command did not run"
 e2e_expect_eq "full disk: the log keeps its 53 whole records and nothing more" \
   "$(stat -c %s "$dir/TALVEN.LOG")" "$((53 * 76))"
 e2e_expect_eq "full disk: records 2-53 unchanged" \

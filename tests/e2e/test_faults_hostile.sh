@@ -95,9 +95,9 @@ TALVEN.USR|fifo|name|exit:cannot read the user file
 TALVEN.USR|garbage|name|run:INVALID USER NAME
 LOGO.TXT|sparse|-|run:USER NAME:
 LOGO.TXT|fifo|-|run:USER NAME:
-TALVEN.LOG|sparse|-|exit:its header names record 0
-TALVEN.LOG|dir|-|exit:TALVEN.LOG: Is a directory
-TALVEN.LOG|short|-|exit:its header names record 0
+TALVEN.LOG|sparse|signon|run:LOG NOT KEPT: HEADER NAMES RECORD 0
+TALVEN.LOG|dir|signon|run:LOG NOT KEPT: IS A DIRECTORY
+TALVEN.LOG|short|signon|run:LOG NOT KEPT: HEADER NAMES RECORD 0
 CASES
 
 # ---- the report program: FILE KIND KEYS WANT ------------------------------

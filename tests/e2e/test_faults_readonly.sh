@@ -34,17 +34,14 @@ for with_log in no yes; do
   [ "$with_log" = yes ] || rm "$dir/TALVEN.LOG"
   before=$(sums "$dir")
   fault_read_only "$dir" || { fault_skip "no read-only mount"; e2e_finish; }
+  # The shell goes on without its log and says so once.
   e2e_start "sh-$with_log" "$dir" "$TALVEN_BIN/talven"
-  e2e_wait "[exited 1]" || continue
-  case $with_log in
-    no) e2e_wait "talven: cannot create $dir/TALVEN.LOG" ;;
-    yes) e2e_wait "talven: cannot open $dir/TALVEN.LOG" ;;
-  esac
-  # The reason: a read-only mount as root, the permissions otherwise.
-  case $(id -u) in
-    0) e2e_wait "Read-only file system" ;;
-    *) e2e_wait "Permission denied" ;;
-  esac
+  shell_sign_on_alice
+  e2e_wait "LOG NOT KEPT: READ-ONLY FILE SYSTEM" 1 || e2e_wait "LOG NOT KEPT: PERMISSION DENIED"
+  e2e_keys F1
+  e2e_wait "USER NAME:"
+  kill -TERM "$(fault_program_pid)"
+  e2e_wait "[exited 143]"
   fault_terminal_normal "shell, read-only, log $with_log"
   e2e_expect_eq "shell, read-only, log $with_log: files" "$(sums "$dir")" "$before"
 done

@@ -129,14 +129,13 @@ for sig in TERM:143 HUP:129; do
     e2e_fail "SIG$name: the command still runs"
     kill -KILL "$victim"
   fi
-  # The run's record stays open, and so it stays at the next start, which
-  # asks for a sign-on: only the shell that started a record finishes it.
+  # The shell that started the run's record finishes it before it ends;
+  # the next start asks for a sign-on.
   rec=$(fault_record "$dir/TALVEN.LOG" 3)
-  e2e_expect_eq "SIG$name: record 3 open" "${rec:0:20}|${rec:68:8}" "$(printf '%-20s' ALICE)|        "
+  e2e_expect_eq "SIG$name: record 3" "${rec:0:32}" "$(printf '%-20s%-12s' ALICE 'Write Marker')"
+  closed_record "SIG$name while a command runs" 3
   e2e_start "c$name-again" "$dir" "$TALVEN_BIN/talven"
   e2e_wait "USER NAME:"
-  rec=$(fault_record "$dir/TALVEN.LOG" 3)
-  e2e_expect_eq "SIG$name, next start: record 3 still open" "${rec:68:8}" "        "
 done
 
 # ---- SETUP.EXE not executable ---------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real system services without a terminal: the hand-over on descriptor
 # 3 (taken, closed in every case, chained through a memory file), commands
-# that get no descriptor of the program's and start in their directory.
+# that get no descriptor of the program's and start in their directory,
+# and the list of print queues from an lpstat that never stops writing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 probe=$TALVEN_BIN/tests/system_probe
@@ -68,4 +69,12 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     "$(setpriv --reuid=65534 --regid=65534 --clear-groups "$probe" equipment)" \
     "$("$probe" equipment)"
 fi
+# ---- an lpstat that never stops writing --------------------------------------
+# Its output is read up to a bound, so memory stays small and the answer is
+# an error, not a list of millions of queues.
+mkdir -p "$work/flood"
+printf '#!/bin/sh\nexec yes "QUEUE accepting requests since now"\n' >"$work/flood/lpstat"
+chmod +x "$work/flood/lpstat"
+got=$(PATH="$work/flood:$PATH" bash -c 'ulimit -v 262144; exec "$1" queues' _ "$probe" 2>&1)
+e2e_expect_eq "a flooding lpstat" "$got" "no queues: lpstat wrote more than a list of queues holds"
 e2e_finish

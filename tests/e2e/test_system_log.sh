@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The usage records in the system log: a receiver of our own on a socket
 # that stands for /dev/log in a private mount namespace, the real shell in
-# tmux, as root and as a plain user; a system log whose queue is full never
-# holds the shell up; and the received lines, read back as journalctl JSON
-# by talven-setup, give the same records as the usage log.
+# tmux, as root and as a plain user (also at a full log it cannot archive);
+# a system log whose queue is full never holds the shell up; and the
+# received lines, read back as journalctl JSON by talven-setup, give the
+# same records as the usage log.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/shell_fixture.sh"
 
@@ -157,5 +158,33 @@ e2e_wait "[exited 0]"
 stop_receiver
 log_records=$("$TALVEN_BIN/talven-setup" log --csv "$site" | tail -n +2 | wc -l)
 e2e_expect_eq "records written while the system log was full" "$log_records" "5"
+
+# A full log in the layout share sets up: the plain user's shell cannot
+# archive it, says so on the status line, and the run reaches the system
+# log alone, as record 0.
+full=$(e2e_workdir)
+chmod 755 "$full"
+shell_install "$full"
+"$TALVEN_BIN/talven-setup" share "$full" "$group" >/dev/null || e2e_fail "share"
+{
+  e2e_log_record "" "TALVEN" "01-01-26" " 32767" ""
+  head -c $((32766 * 76)) /dev/zero
+} >"$full/TALVEN.LOG"
+before=$(md5sum <"$full/TALVEN.LOG")
+: >"$work/received"
+start_receiver
+e2e_start full "$full" bash -c "$(declare -f in_namespace); ns='$ns'; in_namespace setpriv --reuid=$uid --regid=\$(id -g $user) --clear-groups \"\$@\"" _ "$TALVEN_BIN/talven"
+shell_sign_on_alice
+e2e_keys Enter
+e2e_wait "A) Write Marker"
+e2e_keys Enter
+e2e_wait "LOG FULL: RUNS GO TO THE SYSTEM LOG ONLY"
+e2e_keys F1
+e2e_wait "USER NAME:"
+received_wait 2
+expect_line 1 14 "user=ALICE app=\"Write Marker\" start=$moment record=0 sysdir=$full tty=/dev/pts/[0-9]+"
+expect_line 2 14 "user=ALICE app=\"Write Marker\" start=$moment stop=$moment minutes=[0-9]+\.[0-9]{2} record=0 sysdir=$full tty=/dev/pts/[0-9]+"
+stop_receiver
+e2e_expect_eq "the full log" "$(md5sum <"$full/TALVEN.LOG")" "$before"
 
 e2e_finish

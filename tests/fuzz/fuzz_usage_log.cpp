@@ -1,8 +1,9 @@
 // Fuzz target of the usage log TALVEN.LOG: the input is the log in a scratch
 // system directory, and the shell's operations run on it with logging on.
-// An operation either ends the program with a message (a header naming no
-// possible record) or leaves the records it promises; the log never shrinks
-// except when a full log is archived and a new one started.
+// No operation ends the program: a header naming no possible record leaves
+// the log as it is (the run goes to the system log as record 0); otherwise
+// the records it promises are there. The log never shrinks except when a
+// full log is archived and a new one started.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,8 +59,13 @@ int LastNamed() {
 
 const std::string kBlankUser(shared::kLogUserWidth, ' ');
 
-// Runs op; true when it ended the program, which only a header naming a
-// record before the first may do.
+// The size of a log of before bytes once opened: an empty one gets its
+// header.
+int64_t SizeAfterOpen(int64_t before) {
+  return before == 0 ? shared::kLogRecordSize : before;
+}
+
+// Runs op; true when it ended the program, which none may do.
 template <typename Op>
 bool Ends(Op op) {
   try {
@@ -79,9 +85,12 @@ void CheckCloseLastRecord(const std::optional<shared::StartedRecord>& started) {
   std::optional<std::string> dos_user;
   const bool ended = Ends(
       [&] { dos_user = shared::CloseLastRecord(TheLog().settings, started); });
-  FUZZ_CHECK(ended == (n < 1));
+  FUZZ_CHECK(!ended);
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
-  if (ended) return;
+  if (n < 1) {
+    FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) == SizeAfterOpen(before));
+    return;
+  }
   FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
              static_cast<int64_t>(n) * shared::kLogRecordSize);
   FUZZ_CHECK(RecordOnDisk(1).user_name == kBlankUser);
@@ -101,8 +110,12 @@ std::optional<shared::StartedRecord> CheckWriteStartRecord() {
     started = shared::WriteStartRecord(TheLog().settings, kUser, kApplication);
   });
   const int n = last >= shared::kLastLogRecord ? 3 : last + 1;
-  FUZZ_CHECK(ended == (n < 1));
-  if (ended) return std::nullopt;
+  FUZZ_CHECK(!ended);
+  if (n < 2) {
+    FUZZ_CHECK(started.has_value() && started->number == 0);
+    FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) == SizeAfterOpen(before));
+    return started;
+  }
   if (last < shared::kLastLogRecord) {
     FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= before);
   }
@@ -128,8 +141,7 @@ void CheckClearLogUser() {
   const int64_t before = fuzz_support::FileSize(TheLog().path);
   const std::string named = before == 0 ? "" : RecordOnDisk(1).start_time;
   FUZZ_CHECK(!Ends([] { shared::ClearLogUser(TheLog().settings); }));
-  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >=
-             std::max<int64_t>(before, shared::kLogRecordSize));
+  FUZZ_CHECK(fuzz_support::FileSize(TheLog().path) >= SizeAfterOpen(before));
   const shared::LogRecord header = RecordOnDisk(1);
   FUZZ_CHECK(header.user_name == kBlankUser);
   if (before >= shared::kLogRecordSize) FUZZ_CHECK(header.start_time == named);

@@ -1,6 +1,8 @@
 // Delete Log File: the warning, the new log it leaves and its failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
@@ -88,6 +90,22 @@ TEST(RuvakDelete, AFailureIsShownAndNotCalledDone) {
   EXPECT_EQ(f.Text(17, 1, 25), "     The old log is kept.");
   EXPECT_NE(f.Text(18, 1, 80).find("TALVEN.LOG"), std::string::npos);
   EXPECT_EQ(f.Text(20, 1, 33), "     Press [RETURN] to continue. ");
+}
+
+// At a system directory as long as the settings allow, the message loses
+// the middle of the path, not the reason.
+TEST(RuvakDelete, TheReasonStaysInSightAtALongSystemDirectory) {
+  RuvakFixture f;
+  const std::string long_dir = f.dir.File("a-system-directory-of-fifty");
+  std::filesystem::create_directories(long_dir + "/TALVEN.LOG");
+  f.st.settings.system_directory = long_dir.substr(1);
+  PushKeys({Ext(kDelete)});
+  f.Run(ReportStep::DeleteLogFile);
+  EXPECT_EQ(f.Text(15, 1, 34), "     Deleting TALVEN.LOG...failed.");
+  const std::string shown = shared::TrimRight(f.Text(18, 1, 80));
+  EXPECT_EQ(shown.rfind("     cannot ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 16), ": Is a directory") << shown;
 }
 
 }  // namespace

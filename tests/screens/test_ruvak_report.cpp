@@ -443,9 +443,10 @@ TEST(RuvakReport, ReturnAfterAnOutputFailureGoesBackToTheMenu) {
 // A report file never replaces a file of the installation: by name in any
 // spelling, or through a link to one of them (SETUP.EXE's target too).
 TEST(RuvakReport, OutputNameOfAnInstallationFileIsRefused) {
-  const char* const names[] = {"talven.usr", "TALVEN.SET", "Talven.Toml",
-                               "TALVEN.PIF", "setup.exe",  "START001.BAT",
-                               "TALVEN.003", "LINK.TXT",   "ELSEWHERE.TXT"};
+  const char* const names[] = {"talven.usr",   "TALVEN.SET", "Talven.Toml",
+                               "TALVEN.PIF",   "setup.exe",  "START001.BAT",
+                               "TALVEN.003",   "talven.sys", "LINK.TXT",
+                               "ELSEWHERE.TXT"};
   for (const char* name : names) {
     testing_support::TempDir other;
     RuvakFixture f;  // its directory is the current one

@@ -103,13 +103,38 @@ TEST_F(ShellLeave, DosPromptShowsInTheStatusPane) {
   EXPECT_EQ(Text(run.st->screen, 6, 3, 11), "PASSWORD: \xDB");
 }
 
-TEST_F(ShellLeave, SetupMissingStaysInTheMenu) {
-  shell_test::Run run = SignedOn([] { Code(talven::kCodeF3); });
-  EXPECT_FALSE(run.ended);
-  EXPECT_EQ(run.st->menu.level, 1);
-  EXPECT_EQ(Text(run.st->screen, 6, 38, 6), "SETUP ");
-  EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
-  EXPECT_EQ(shell_test::Count(script::Record(), "chain SETUP.EXE"), 0);
+// [F3] without a setup program to start says why on the status line and
+// stays in the menu; the next key brings the function keys back.
+TEST_F(ShellLeave, SetupMissingSaysWhyAndStaysInTheMenu) {
+  const struct {
+    const char* link;  // what SETUP.EXE links to; "" for no SETUP.EXE
+    const char* status;
+  } cases[] = {
+      {"", "SETUP.EXE IS MISSING"},
+      {"/nonexistent/bin/talven-setup", "SETUP.EXE LINKS TO A MISSING FILE"},
+  };
+  for (const auto& c : cases) {
+    script::Reset();
+    UseSeat(dir);
+    std::remove(dir.File("SETUP.EXE").c_str());
+    if (c.link[0] != 0) ::symlink(c.link, dir.File("SETUP.EXE").c_str());
+    shell_test::Run run = SignedOn([] { Code(talven::kCodeF3); });
+    EXPECT_FALSE(run.ended) << c.status;
+    EXPECT_EQ(run.st->menu.level, 1);
+    EXPECT_EQ(shared::TrimRight(Text(run.st->screen, 6, 38, 41)), c.status);
+    EXPECT_EQ(shell_test::Count(script::Record(), shell_test::kError), 1);
+    EXPECT_EQ(shell_test::LogRecords(dir).size(), 2u);
+    EXPECT_EQ(shell_test::Count(script::Record(), "chain SETUP.EXE"), 0);
+
+    script::Reset();
+    UseSeat(dir);
+    shell_test::Run after = SignedOn([] {
+      Code(talven::kCodeF3);
+      script::PushExtended(platform::scan::kDown);
+    });
+    EXPECT_EQ(Text(after.st->screen, 6, 38, 41), talven::kStatusLine);
+  }
+  std::remove(dir.File("SETUP.EXE").c_str());
 }
 
 TEST_F(ShellLeave, SetupGetsTheBlockAndHandsBack) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/script_services.h"
 #include "shared/seat_note.h"
+#include "shared/trim.h"
 #include "tests/screens/shell_fixture.h"
+#include "tests/unit/setup_run.h"
 
 namespace shell_test {
 namespace {
@@ -112,6 +116,87 @@ TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
     ASSERT_EQ(log.size(), 3u) << what;
     EXPECT_EQ(log[2].stop_time, "10:00:00") << what;
   }
+}
+
+// A damaged log header never ends the shell: the menu says once on the
+// status line that the log is not kept, the next key brings the function
+// keys back, programs still run, and the log is left as it was.
+TEST_F(ShellStart, DamagedLogHeaderIsShownOnceAndTheShellGoesOn) {
+  const char* const numbers[] = {"0", "-5", "abc"};
+  for (const char* number : numbers) {
+    script::Reset();
+    UseSeat(dir);
+    shared::LogRecord header{"", "TALVEN", "01-01-26", number, ""};
+    const std::string log = shared::EncodeLogRecord(header);
+    shell_test::Write(dir, inst);
+    testing_support::WriteFile(dir.File("TALVEN.LOG"), log);
+    shell_test::SignOnAlice();
+    shell_test::Run first = shell_test::RunShell();
+    EXPECT_FALSE(first.ended) << number << ": " << first.message;
+    const std::string named =
+        std::string("LOG NOT KEPT: HEADER NAMES RECORD ") +
+        (number[0] == '-' ? "-5" : "0");
+    EXPECT_EQ(shared::TrimRight(Text(first.st->screen, 6, 38, 41)), named)
+        << number;
+
+    // The next key: the function keys again; then a run and back.
+    script::Reset();
+    UseSeat(dir);
+    testing_support::WriteFile(dir.File("TALVEN.LOG"), log);
+    shell_test::SignOnAlice();
+    script::PushExtended(platform::scan::kDown);
+    TypeLine("A");
+    Code(13);
+    shell_test::Run second = shell_test::RunShell();
+    EXPECT_FALSE(second.ended) << number << ": " << second.message;
+    EXPECT_EQ(Text(second.st->screen, 6, 38, 41),
+              std::string(talven::kStatusLine) + std::string(0, ' '))
+        << number;
+    EXPECT_EQ(testing_support::ReadFile(dir.File("TALVEN.LOG")), log) << number;
+    size_t commands = 0;
+    for (const std::string& r : script::Record()) {
+      if (r.rfind("command ", 0) == 0) ++commands;
+    }
+    EXPECT_EQ(commands, 1u) << number;
+    // The run's start and stop reached the system log, as record 0.
+    const auto& sent = script::SentLogLines();
+    ASSERT_EQ(sent.size(), 2u) << number;
+    EXPECT_NE(sent[1].line.find(" stop="), std::string::npos);
+    EXPECT_NE(sent[1].line.find(" record=0 "), std::string::npos);
+  }
+}
+
+// talven-setup finish-stay, as talven-login runs it when a login ends: the
+// stay at the prompt of the terminal named is finished and its note goes;
+// another terminal's name finds nothing, and a name that is no terminal's
+// is refused.
+TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
+  // The command enters the installation; the test goes back afterwards.
+  const std::string was_in = platform::CurrentDir();
+  shell_test::Write(dir, inst);
+  std::remove(dir.File("TALVEN.LOG").c_str());
+  UseSeat(dir, "pts-7");
+  const auto stay = shared::WriteStartRecord(inst.settings, "ALICE", "DOS");
+  ASSERT_TRUE(stay.has_value());
+  ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
+  // A hang-up took the terminal away: standard input names none.
+  UseSeat(dir, "");
+  script::SetNow({2026, 3, 7, 10, 0, 0});
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), "pts-9"}).status,
+            0);
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].stop_time, "        ");
+  for (const char* bad : {"../seat-pts-7", ".", ""}) {
+    EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), bad}).status, 2)
+        << bad;
+  }
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.path(), "pts-7"}).status,
+            0);
+  EXPECT_EQ(shell_test::LogRecords(dir)[2].stop_time, "10:00:00");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("seat/seat-pts-7")));
+  EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.File("nowhere"), "pts-7"})
+                .status,
+            1);
+  platform::ChangeDir(was_in);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "platform/script_services.h"
 #include "shared/seat_note.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
@@ -190,11 +191,27 @@ TEST_F(UsageLogTest, FullLogIsArchivedAndTheRunLoggedInANewOne) {
   EXPECT_EQ(ReadFile(dir_.File("TALVEN.005")).substr(32766u * 76u),
             Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "10:00:00"));
 
-  // With the last archive number taken the run goes unlogged.
+  // With the last archive number taken the run goes to the system log
+  // alone, as record 0, and the full log is named once; the next run tries
+  // the archive again.
   WriteFile(dir_.File("TALVEN.999"), "");
   WriteFile(dir_.File("TALVEN.LOG"), full);
-  EXPECT_EQ(shared::WriteStartRecord(settings_, "BOB", "DOS"), std::nullopt);
+  shared::LogUse use;
+  const auto unlogged = shared::WriteStartRecord(settings_, "BOB", "DOS", &use);
+  ASSERT_TRUE(unlogged.has_value());
+  EXPECT_EQ(unlogged->number, 0);
   EXPECT_EQ(Log(), full);
+  EXPECT_TRUE(use.full);
+  EXPECT_FALSE(use.off);
+  EXPECT_NE(use.problem.find("TALVEN.LOG is full"), std::string::npos)
+      << use.problem;
+  const size_t sent = platform::script::SentLogLines().size();
+  EXPECT_EQ(shared::CloseLastRecord(settings_, unlogged, &use), "BOB");
+  ASSERT_EQ(platform::script::SentLogLines().size(), sent + 1);
+  EXPECT_NE(platform::script::SentLogLines().back().line.find(" record=0 "),
+            std::string::npos);
+  std::filesystem::remove(dir_.File("TALVEN.999"));
+  EXPECT_EQ(shared::WriteStartRecord(settings_, "BOB", "DOS", &use)->number, 3);
 }
 
 TEST_F(UsageLogTest, FindsLogInAnotherSpellingAndFillsEmptyLog) {
@@ -237,19 +254,55 @@ TEST_F(UsageLogTest, CreateLogEmptiesTheLogInPlace) {
       << error;
 }
 
-TEST_F(UsageLogTest, FailureEndsTheProgramNamingTheFile) {
+// No failure of the log ends the program: the first is kept to be shown,
+// the file is left alone from then on, and the records still go to the
+// system log.
+TEST_F(UsageLogTest, FailureIsKeptAndTheLogLeftAlone) {
   shared::Settings missing = settings_;
   missing.system_directory += "/NOWHERE";
-  try {
-    shared::WriteStartRecord(missing, "ALICE", "Calendar");
-    FAIL() << "did not end";
-  } catch (const platform::script::ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message.rfind(
-                  "cannot create " + dir_.path() + "/NOWHERE/TALVEN.LOG: ", 0),
-              0u)
-        << end.message;
-    EXPECT_NE(end.message.find("No such file or directory"), std::string::npos);
+  shared::LogUse use;
+  const auto run = shared::WriteStartRecord(missing, "ALICE", "Calendar", &use);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->number, 0);
+  EXPECT_TRUE(use.off);
+  EXPECT_EQ(use.problem.rfind(
+                "cannot create " + dir_.path() + "/NOWHERE/TALVEN.LOG: ", 0),
+            0u)
+      << use.problem;
+  EXPECT_NE(use.problem.find("No such file or directory"), std::string::npos);
+
+  const struct {
+    const char* number;  // the header's record number
+    const char* problem;
+  } damaged[] = {
+      {"0", "its header names record 0"},
+      {"-5", "its header names record -5"},
+      {"abc", "its header names record 0"},
+  };
+  for (const auto& c : damaged) {
+    const std::string log =
+        Rec("", "TALVEN", "03-07-26", c.number, "") + Rec("", "", "", "", "") +
+        Rec("ALICE", "Calendar", "03-07-26", "09:00:00", "");
+    WriteFile(dir_.File("TALVEN.LOG"), log);
+    shared::LogUse at_start;
+    const size_t sent = platform::script::SentLogLines().size();
+    EXPECT_EQ(shared::CloseLastRecord(settings_, std::nullopt, &at_start),
+              std::nullopt);
+    EXPECT_TRUE(at_start.off) << c.number;
+    EXPECT_NE(at_start.problem.find(c.problem), std::string::npos)
+        << at_start.problem;
+    const auto later =
+        shared::WriteStartRecord(settings_, "BOB", "Editor", &at_start);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->number, 0);
+    shared::CloseLastRecord(settings_, later, &at_start);
+    shared::ClearLogUser(settings_, &at_start);
+    EXPECT_EQ(Log(), log) << c.number;
+    EXPECT_EQ(platform::script::SentLogLines().size(), sent + 2) << c.number;
+    // Without the shell's record of failures, the header is still never
+    // overwritten by a record.
+    EXPECT_EQ(shared::WriteStartRecord(settings_, "BOB", "Editor")->number, 0);
+    EXPECT_EQ(Log(), log) << c.number;
   }
 }
 
