@@ -6,8 +6,8 @@
 #include "ruvak/report.h"
 #include "shared/bar_menu.h"
 #include "shared/hand_over.h"
-#include "shared/shell_title.h"
 #include "shared/seat_note.h"
+#include "shared/shell_title.h"
 
 namespace ruvak {
 

@@ -15,8 +15,8 @@
 #include "shared/limits.h"
 #include "shared/line_input.h"
 #include "shared/program_frame.h"
-#include "shared/shell_title.h"
 #include "shared/seat_note.h"
+#include "shared/shell_title.h"
 
 namespace setup {
 namespace {
