@@ -193,80 +193,64 @@ struct Reader {
 // The values a setting has when the file leaves it out.
 shared::Settings DefaultSettings() {
   shared::Settings s;
-  s.system_title = "";
-  s.system_drive = "C";
-  s.system_directory = "";
-  s.sign_on_security = 1;
-  s.logging = 1;
-  s.mouse = 1;
-  s.colors.title = 14;
-  s.colors.text = 7;
-  s.colors.frame = 11;
-  s.colors.bar_bg = 3;
-  s.colors.bar_fg = 15;
-  s.colors.background = 1;
-  s.colors.border = 0;
-  s.screen_blank_delay = "00:00";
-  s.password_attempts = 3;
-  s.auto_run = 0;
-  s.letter_select = 1;
-  s.key_click = 0;
-  s.key_click_frequency = 440;
-  s.error_tone = 1;
-  s.error_tone_frequency = 220;
-  s.reserved = std::string(7, ' ');
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (f.kind == shared::SettingKind::kText ||
+        f.kind == shared::SettingKind::kRaw) {
+      shared::SettingTextOf(s, f) = f.default_text;
+    } else {
+      shared::SetSettingNumber(s, f, f.default_number);
+    }
+  }
   return s;
+}
+
+bool IsTextSetting(const shared::SettingField& f) {
+  return f.kind == shared::SettingKind::kText ||
+         f.kind == shared::SettingKind::kRaw;
+}
+
+// The keys [settings] may hold in file order, the colours as one table.
+std::vector<std::string> SettingsKeys() {
+  std::vector<std::string> keys;
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    const std::string key = shared::IsColorSetting(f) ? "colors" : f.key;
+    if (keys.empty() || keys.back() != key) keys.push_back(key);
+  }
+  return keys;
 }
 
 // The texts of [settings]; whether it names a system directory.
 void ReadSettingsTexts(Reader& rd, const toml::table& t, Config* c) {
   const std::string where = "settings";
   Lines& lines = c->settings_lines;
-  shared::Settings& s = c->settings;
-  rd.Text(t, "system_title", where, TextKind::kScreen, lines, &s.system_title);
-  rd.Text(t, "system_drive", where, TextKind::kScreen, lines, &s.system_drive);
-  c->system_directory_given =
-      rd.Text(t, "system_directory", where, TextKind::kSystem, lines,
-              &s.system_directory) ||
-      t.contains("system_directory");
-  rd.Text(t, "setup_password", where, TextKind::kScreen, lines,
-          &s.setup_password);
-  rd.Text(t, "dos_password", where, TextKind::kScreen, lines, &s.dos_password);
-  rd.Text(t, "dos_exit_command", where, TextKind::kSystem, lines,
-          &s.dos_exit_command);
-  rd.Text(t, "screen_blank_delay", where, TextKind::kScreen, lines,
-          &s.screen_blank_delay);
-  rd.Text(t, "reserved", where, TextKind::kScreen, lines, &s.reserved);
+  for (int i = 0; i < shared::kSettingFields; ++i) {
+    const shared::SettingField& f = shared::kSettingTable[i];
+    if (!IsTextSetting(f)) continue;
+    const TextKind kind = f.text == shared::SettingText::kSystem
+                              ? TextKind::kSystem
+                              : TextKind::kScreen;
+    const bool given = rd.Text(t, f.key, where, kind, lines,
+                               &shared::SettingTextOf(c->settings, f));
+    if (i == shared::kSystemDirectoryField) {
+      c->system_directory_given = given || t.contains(f.key);
+    }
+  }
 }
 
 // The numbers of [settings], each kept in 16 bits as the file holds it.
 void ReadSettingsNumbers(Reader& rd, const toml::table& t, Lines& lines,
                          shared::Settings& s) {
   const std::string where = "settings";
-  const struct {
-    const char* key;
-    int16_t* value;
-  } numbers[] = {
-      {"sign_on_security", &s.sign_on_security},
-      {"logging", &s.logging},
-      {"mouse", &s.mouse},
-      {"password_attempts", &s.password_attempts},
-      {"auto_run", &s.auto_run},
-      {"letter_select", &s.letter_select},
-      {"key_click", &s.key_click},
-      {"key_click_frequency", &s.key_click_frequency},
-      {"error_tone", &s.error_tone},
-      {"error_tone_frequency", &s.error_tone_frequency},
-  };
-  for (const auto& n : numbers) {
-    int value = *n.value;
-    if (!rd.Number(t, n.key, where, lines, &value)) continue;
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (f.kind != shared::SettingKind::kNumber) continue;
+    int value = shared::SettingNumberOf(s, f);
+    if (!rd.Number(t, f.key, where, lines, &value)) continue;
     if (value < -32768 || value > 32767) {
-      rd.Add(LineOf(lines, n.key), where + ", " + n.key,
+      rd.Add(LineOf(lines, f.key), where + ", " + f.key,
              std::to_string(value) + " does not fit in 4 digits");
       continue;
     }
-    *n.value = static_cast<int16_t>(value);
+    shared::SetSettingNumber(s, f, value);
   }
 }
 
@@ -282,26 +266,21 @@ void ReadSettingsColors(Reader& rd, const toml::table& t, Lines& lines,
            "must be a [settings.colors] table");
     return;
   }
-  rd.CheckKeys(*colors, "settings.colors",
-               {"title", "text", "frame", "bar_background", "bar_foreground",
-                "background", "border"});
-  const struct {
-    const char* key;
-    int* value;
-  } roles[] = {
-      {"title", &s.colors.title},
-      {"text", &s.colors.text},
-      {"frame", &s.colors.frame},
-      {"bar_background", &s.colors.bar_bg},
-      {"bar_foreground", &s.colors.bar_fg},
-      {"background", &s.colors.background},
-      {"border", &s.colors.border},
-  };
-  for (const auto& r : roles) {
+  std::vector<std::string> roles;
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (shared::IsColorSetting(f)) roles.push_back(shared::ColorKey(f));
+  }
+  rd.CheckKeys(*colors, "settings.colors", roles);
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (!shared::IsColorSetting(f)) continue;
+    const std::string role = shared::ColorKey(f);
     Lines color_lines;
-    rd.Number(*colors, r.key, "settings.colors", color_lines, r.value);
-    if (color_lines.fields.count(r.key) != 0) {
-      lines.fields[std::string("colors.") + r.key] = color_lines.fields[r.key];
+    int value = shared::SettingNumberOf(s, f);
+    if (rd.Number(*colors, role, "settings.colors", color_lines, &value)) {
+      shared::SetSettingNumber(s, f, value);
+    }
+    if (color_lines.fields.count(role) != 0) {
+      lines.fields[f.key] = color_lines.fields[role];
     }
   }
 }
@@ -318,13 +297,7 @@ void ReadSettingsTable(Reader& rd, const toml::table& root, Config* c) {
     return;
   }
   c->settings_lines.item = LineOfNode(*t);
-  rd.CheckKeys(
-      *t, "settings",
-      {"system_title", "system_drive", "system_directory", "setup_password",
-       "dos_password", "dos_exit_command", "sign_on_security", "logging",
-       "mouse", "colors", "screen_blank_delay", "password_attempts", "auto_run",
-       "letter_select", "key_click", "key_click_frequency", "error_tone",
-       "error_tone_frequency", "reserved"});
+  rd.CheckKeys(*t, "settings", SettingsKeys());
   ReadSettingsTexts(rd, *t, c);
   ReadSettingsNumbers(rd, *t, c->settings_lines, c->settings);
   ReadSettingsColors(rd, *t, c->settings_lines, c->settings);

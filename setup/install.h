@@ -119,6 +119,9 @@ struct OutputFile {
 bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
                         std::vector<Problem>* problems);
 
+// True when a password of the settings is not empty.
+bool SettingsHoldPasswords(const shared::Settings& s);
+
 // True when the file of that name (TALVEN.SET, .MAN, .SUB, .USR) holds a
 // password of config.
 bool FileHoldsPasswords(const Config& config, const std::string& name);

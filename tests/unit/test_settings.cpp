@@ -1,6 +1,7 @@
 // The scrambler, the settings file layout and the tones made from settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,42 @@ TEST(SettingsTest, DecodeEdgeValues) {
   EXPECT_EQ(s.colors.title, 255);
   EXPECT_EQ(shared::BlankDelaySeconds(s.screen_blank_delay), 0);
   EXPECT_EQ(shared::SystemFile(s, "TALVEN.LOG"), " :\\.\\TALVEN.LOG");
+}
+
+// The table is the layout: each field starts where the one before ends, the
+// last ends at the file's size, no key is given twice, and each row names
+// the member its kind uses.
+TEST(SettingsTest, FieldTableCoversTheFileOnce) {
+  int next = 0;
+  std::vector<std::string> keys;
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    SCOPED_TRACE(f.key);
+    EXPECT_EQ(f.offset, next);
+    EXPECT_GT(f.width, 0);
+    next = f.offset + f.width;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), f.key), 0);
+    keys.emplace_back(f.key);
+    switch (f.kind) {
+      case shared::SettingKind::kText:
+      case shared::SettingKind::kRaw:
+        EXPECT_NE(f.text_member, nullptr);
+        break;
+      case shared::SettingKind::kNumber:
+        EXPECT_NE(f.number_member, nullptr);
+        break;
+      case shared::SettingKind::kCode:
+        EXPECT_NE(f.code_member, nullptr);
+        EXPECT_EQ(f.width, 1);
+        break;
+    }
+  }
+  EXPECT_EQ(next, shared::kSettingsSize);
+  EXPECT_STREQ(shared::kSettingTable[shared::kSystemDriveField].key,
+               "system_drive");
+  EXPECT_STREQ(shared::kSettingTable[shared::kSystemDirectoryField].key,
+               "system_directory");
+  EXPECT_EQ(shared::kSettingTable[shared::kSystemDirectoryField].offset,
+            shared::kSystemDirectoryOffset);
 }
 
 TEST(SettingsTest, EncodeKnownBytesAndRoundTrip) {
