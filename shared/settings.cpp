@@ -270,12 +270,6 @@ std::vector<SettingProblem> SettingsProblems(const Settings& s) {
   return problems;
 }
 
-std::string CheckSettings(const Settings& s) {
-  const std::vector<SettingProblem> problems = SettingsProblems(s);
-  if (problems.empty()) return "";
-  return problems.front().name + " " + problems.front().text;
-}
-
 // Choice: a value beyond the 16-bit range is held at the nearest end of it;
 // no field of the file is wide enough to reach it.
 int16_t NumberValue(const std::string& text) {

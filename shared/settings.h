@@ -123,8 +123,6 @@ struct SettingProblem {
 // Every such setting (a text too long, a number with too many digits, a
 // code outside 0-255, a drive that is not one character), in file order.
 std::vector<SettingProblem> SettingsProblems(const Settings& s);
-// The first of them named in a short sentence; empty when all fit.
-std::string CheckSettings(const Settings& s);
 
 // Reads TALVEN.SET from the current directory into settings, stores the
 // system drive and directory into the hand-over block. False with a reason

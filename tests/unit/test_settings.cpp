@@ -261,11 +261,11 @@ TEST(SettingsTest, EncodeKnownBytesAndRoundTrip) {
   EXPECT_EQ(shared::EncodeSettings(back), bytes);
 }
 
-TEST(SettingsTest, CheckSettingsNamesWhatDoesNotFit) {
+TEST(SettingsTest, SettingsProblemsNamesWhatDoesNotFit) {
   shared::Settings s;
   s.system_drive = "C";
   s.system_directory = "srv/talven";
-  EXPECT_EQ(shared::CheckSettings(s), "");
+  EXPECT_TRUE(shared::SettingsProblems(s).empty());
   struct Case {
     void (*change)(shared::Settings&);
     const char* words;
@@ -281,8 +281,10 @@ TEST(SettingsTest, CheckSettingsNamesWhatDoesNotFit) {
   for (const Case& c : cases) {
     shared::Settings bad = s;
     c.change(bad);
-    EXPECT_NE(shared::CheckSettings(bad).find(c.words), std::string::npos)
-        << c.words << ": " << shared::CheckSettings(bad);
+    const std::vector<shared::SettingProblem> problems =
+        shared::SettingsProblems(bad);
+    ASSERT_EQ(problems.size(), 1u) << c.words;
+    EXPECT_EQ(problems[0].name, c.words);
   }
 }
 
@@ -301,8 +303,6 @@ TEST(SettingsTest, SettingsProblemsListsEveryFaultInFileOrder) {
   EXPECT_EQ(problems[1].name, "error-tone switch");
   EXPECT_EQ(problems[1].text, "12 does not fit in 1 digit");
   EXPECT_EQ(problems[2].field, shared::kSettingFields - 1);
-  EXPECT_EQ(shared::CheckSettings(s),
-            "system title is 51 characters long; the file has room for 50");
 }
 
 TEST(SettingsTest, ReadSettingsFromCurrentDirectory) {
