@@ -126,7 +126,9 @@ bool LoadSettings(HubState& st, std::string* error) {
       return false;
     }
   }
-  platform::ChangeDir(SystemDirectoryPath(st.settings));
+  // Where the directory the settings name cannot be entered, the hub stays
+  // in the one it found them in.
+  static_cast<void>(platform::ChangeDir(SystemDirectoryPath(st.settings)));
   return true;
 }
 

@@ -127,8 +127,8 @@ std::vector<SettingProblem> SettingsProblems(const Settings& s);
 // Reads TALVEN.SET from the current directory into settings, stores the
 // system drive and directory into the hand-over block. False with a reason
 // when the file is missing or short.
-bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
-                  std::string* error);
+[[nodiscard]] bool ReadSettings(KeyStream& ks, HandOver& block,
+                                Settings* settings, std::string* error);
 
 // The numeric value of a number field: blanks ignored, optional sign, digits
 // up to the first other character; no digits give 0.
