@@ -142,10 +142,15 @@ namespace {
 
 constexpr int kKeyLength = static_cast<int>(sizeof(kScramblerKey) - 1);
 
-// A clock tick of the PC timer, 1/18.2 second, in milliseconds.
-constexpr double kTickMs = 1000.0 / 18.2;
-constexpr int kKeyClickMs = static_cast<int>(kTickMs * 0.1 + 0.5);  // 5
-constexpr int kErrorToneMs = static_cast<int>(kTickMs + 0.5);       // 55
+// The PC timer ticks 182 times in 10 seconds; a tone lasts a tenth of a
+// tick (5 ms) or one tick (55 ms), rounded to whole milliseconds.
+constexpr int kTicksPerTenSeconds = 182;
+constexpr int RoundedMs(int ten_second_units) {
+  return (ten_second_units + kTicksPerTenSeconds / 2) / kTicksPerTenSeconds;
+}
+constexpr int kKeyClickMs = RoundedMs(1000);    // 5
+constexpr int kErrorToneMs = RoundedMs(10000);  // 55
+static_assert(kKeyClickMs == 5 && kErrorToneMs == 55);
 
 void Advance(KeyStream& ks) {
   ++ks.position;

@@ -237,7 +237,7 @@ bool ParseLogLine(const std::string& line,
 }
 
 std::string IsoLogDate(const std::string& log_date) {
-  const std::string d = TrimRightBlanksAndZeros(log_date);
+  std::string d = TrimRightBlanksAndZeros(log_date);
   if (d.size() != 8 || d[2] != '-' || d[5] != '-') return d;
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
     if (!IsDigit(d[i])) return d;
