@@ -31,7 +31,7 @@ login=""
 if [ -e "$src/man/talven-login.1" ]; then
   login=$(printf '%s\n' "$files" | grep -E '^usr/s?bin/talven-login$|^usr/share/man/man[18]/talven-login\.[18]$')
   [ "$(printf '%s\n' "$login" | grep -c .)" = 2 ] ||
-    fail "the login wrapper or its page is missing: $(printf '%s ' $files)"
+    fail "the login wrapper or its page is missing: $(printf '%s\n' "$files" | tr '\n' ' ')"
 fi
 got=$(printf '%s\n' "$files" | grep -vxF -e "${login:-/}" | sort)
 want=$(printf '%s\n' "$want" | sort)
