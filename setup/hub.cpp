@@ -270,7 +270,7 @@ HubStep HubKeyLoop(HubState& st) {
     switch (shared::BarMenuKey(st, st.menu, key)) {
       case shared::BarKey::kChosen:
         return ItemStep(st.menu.current);
-      case shared::BarKey::kEscape:
+      case shared::BarKey::kCancelled:
         shared::MoveBar(st, st.menu, 0);
         return ItemStep(0);
       case shared::BarKey::kMoved:
