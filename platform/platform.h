@@ -225,6 +225,13 @@ std::string CurrentDir();
 // A fresh name beside path for a temporary file (same directory).
 std::string TempNameBeside(const std::string& path);
 
+// Reads path, a regular file opened without waiting, from its first byte:
+// at most limit bytes (the most its format can hold), what lies beyond left
+// unread. False when it cannot be opened, error then the reason, or read,
+// error then empty.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, size_t limit,
+                                 std::string* bytes, std::string* error);
+
 // ---- Writing files ---------------------------------------------------------
 
 struct WriteOptions {

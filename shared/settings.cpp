@@ -311,23 +311,18 @@ int BlankDelaySeconds(const std::string& raw) {
 bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
                   std::string* error) {
   const std::string path = platform::LinuxPath("TALVEN.SET");
-  std::string why;
-  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
-  if (!file) {
-    if (error != nullptr) *error = "cannot open TALVEN.SET: " + why;
-    return false;
-  }
-  std::string bytes(kSettingsSize, '\0');
-  const long got = file->ReadAt(0, bytes.data(), bytes.size());
-  file->Close();
-  if (got < 0) {
-    if (error != nullptr) *error = "cannot read TALVEN.SET";
-    return false;
-  }
-  if (got < kSettingsSize) {
+  std::string why, bytes;
+  if (!platform::ReadWholeFile(path, kSettingsSize, &bytes, &why)) {
     if (error != nullptr) {
-      *error = "TALVEN.SET is too short: " + std::to_string(got) + " bytes, " +
-               std::to_string(kSettingsSize) + " needed";
+      *error = why.empty() ? "cannot read TALVEN.SET"
+                           : "cannot open TALVEN.SET: " + why;
+    }
+    return false;
+  }
+  if (bytes.size() < static_cast<size_t>(kSettingsSize)) {
+    if (error != nullptr) {
+      *error = "TALVEN.SET is too short: " + std::to_string(bytes.size()) +
+               " bytes, " + std::to_string(kSettingsSize) + " needed";
     }
     return false;
   }

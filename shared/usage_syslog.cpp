@@ -147,9 +147,10 @@ SystemLogSetting ReadSystemLogSetting(const Settings& s) {
   const std::string dos_path = SystemFile(s, kSystemLogFileName);
   if (FileExists(dos_path) == 0) return setting;
   std::string why, bytes;
-  auto file = platform::File::Open(platform::LinuxPath(dos_path),
-                                   platform::File::Mode::kRead, &why);
-  if (!file || !file->ReadAll(&bytes, kSystemLogFileLimit)) return setting;
+  if (!platform::ReadWholeFile(platform::LinuxPath(dos_path),
+                               kSystemLogFileLimit, &bytes, &why)) {
+    return setting;
+  }
   SystemLogSetting read;
   if (DecodeSystemLogSetting(bytes, &read, &why)) setting = read;
   return setting;
