@@ -9,7 +9,8 @@
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 scripts/ensure_deps.sh test || exit 1
-jobs=$(nproc 2>/dev/null || echo 2)
+# TALVEN_JOBS caps the parallel jobs (builds and tests); default: every core.
+jobs=${TALVEN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/talven-test.XXXXXX")
 # The tests' tmux servers put their sockets here, so that any left over can
@@ -86,7 +87,7 @@ stage() {
 }
 
 stage release "$(build_dir build Release OFF)" Release OFF
-stage sanitizers "$(build_dir build-asan Debug ON)" Debug ON -LE 'e2e|package'
+stage sanitizers "$(build_dir build-asan Debug ON)" Debug ON -LE 'e2e|package|build'
 
 # Every reader of outside bytes, fuzzed for a short bounded time.
 echo "== fuzzers"

@@ -37,6 +37,8 @@ function(talven_layer_check target dir)
   set(script ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake)
   set(list ${CMAKE_SOURCE_DIR}/cmake/platform_only.cmake)
   set(stamps ${CMAKE_BINARY_DIR}/layer_checks)
+  # Ninja makes the directories of outputs itself; Make does not.
+  file(MAKE_DIRECTORY ${stamps})
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp
        ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   add_custom_command(

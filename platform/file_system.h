@@ -51,6 +51,12 @@ unsigned EffectiveUser();
 std::optional<unsigned> GroupNumber(const std::string& name);
 std::string UserName(unsigned uid);
 std::string GroupName(unsigned gid);
+// Whether the account uid belongs to group gid, as its primary group or as
+// a member the group database names.
+bool IsGroupMember(unsigned uid, unsigned gid);
+// The width of the terminal on standard output: COLUMNS when it is a
+// positive number, else the terminal's own size; 0 when neither says.
+int OutputColumns();
 
 // The seat: the Linux account and the terminal a program runs at.
 // The directory that holds this account's notes about its seats, made when

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -615,6 +616,31 @@ std::string UserName(unsigned uid) {
 std::string GroupName(unsigned gid) {
   const struct group* g = ::getgrgid(gid);
   return g != nullptr ? g->gr_name : std::to_string(gid);
+}
+
+bool IsGroupMember(unsigned uid, unsigned gid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  if (pw == nullptr) return false;
+  if (pw->pw_gid == gid) return true;
+  const std::string name = pw->pw_name;
+  const struct group* g = ::getgrgid(gid);
+  if (g == nullptr) return false;
+  for (char* const* m = g->gr_mem; *m != nullptr; ++m) {
+    if (name == *m) return true;
+  }
+  return false;
+}
+
+int OutputColumns() {
+  const char* text = ::getenv("COLUMNS");
+  if (text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (*end == '\0' && n > 0 && n <= 10000) return static_cast<int>(n);
+  }
+  struct winsize ws;
+  if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 0;
 }
 
 bool ReadPrivateFile(const std::string& path, std::string* bytes) {

@@ -38,6 +38,7 @@ test_needs=(
   "python3 cmd:python3"
   "cups f:/usr/sbin/cupsd"
   "cups-client cmd:lp"
+  "lintian cmd:lintian"
   "shellcheck cmd:shellcheck"
 )
 

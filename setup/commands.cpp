@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -14,8 +13,8 @@
 #include "setup/demo.h"
 #include "setup/hub.h"
 #include "setup/install.h"
+#include "setup/log_command.h"
 #include "setup/share.h"
-#include "setup/usage_csv.h"
 #include "shared/hand_over.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
@@ -27,7 +26,10 @@ const char kUsage[] =
     "usage: talven-setup build CONFIG DIR [--allow-unusable]\n"
     "       talven-setup dump DIR [--show-passwords]\n"
     "       talven-setup log --csv DIR...\n"
-    "       talven-setup log --csv --journal   (journalctl -o json on stdin)\n"
+    "       talven-setup log --csv --journal [DIR...]   (journalctl -o json\n"
+    "                        on stdin; only the records of DIR when given)\n"
+    "       talven-setup log --totals [--csv | --chart] [--by KEY]...\n"
+    "                        [--from DATE] [--to DATE] DIR...\n"
     "       talven-setup init DIR [--force]\n"
     "       talven-setup share DIR GROUP\n"
     "       talven-setup            (in a system directory: the setup hub)\n"
@@ -38,7 +40,10 @@ const char kUsage[] =
     "         refused unless --allow-unusable is given\n"
     "  dump   prints the configuration that rebuilds DIR\n"
     "  log    prints the usage records of DIR (archives included), of\n"
-    "         several installations, or of the system log, as CSV\n"
+    "         several installations, or of the system log, as CSV; with\n"
+    "         --totals the runs and time for each user (or KEY: user,\n"
+    "         application, month, day, installation) between the DATEs\n"
+    "         (YYYY-MM-DD) as a table, CSV or bar chart\n"
     "  init   creates the demonstration installation in DIR (created when\n"
     "         missing); an existing one is replaced only with --force\n"
     "  share  sets owners, group and modes for the users in GROUP\n"
@@ -158,79 +163,6 @@ int RunDump(const CommandLine& line, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-// The logs of the installation in dir, archives first; false with a
-// reason when it has none that can be read.
-bool ReadInstallationLogs(const std::string& dir, InstallationLogs* site,
-                          std::string* error) {
-  site->name = dir;
-  site->logs.clear();
-  for (const shared::LogArchive& archive :
-       shared::ListLogArchives(platform::LinuxPath(dir))) {
-    std::string bytes;
-    if (!ReadWholeFile(archive.linux_path, shared::kLogFileLimit, false, &bytes,
-                       error)) {
-      return false;
-    }
-    site->logs.push_back(bytes);
-  }
-  const std::string path = platform::LinuxPath(dir + "/TALVEN.LOG");
-  std::string bytes;
-  if (!platform::PathExists(path) && !site->logs.empty()) return true;
-  if (!ReadWholeFile(path, shared::kLogFileLimit, false, &bytes, error)) {
-    return false;
-  }
-  site->logs.push_back(bytes);
-  return true;
-}
-
-// Log: the usage records as CSV, of one or more installations or of the
-// system log's export on standard input.
-int RunLog(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const std::vector<std::string>& dirs = line.operands;
-  const bool journal = HasOption(line, "--journal");
-  // Choice: the format is always named, so that others can follow.
-  if (!HasOption(line, "--csv")) {
-    return WrongUse(err, "log: name the format of the output (--csv)");
-  }
-  if (journal && !dirs.empty()) {
-    return WrongUse(err, "log: --journal reads standard input; \"" +
-                             dirs.front() + "\" is one DIR too many");
-  }
-  if (!journal && dirs.empty()) return WrongUse(err, "log: missing DIR");
-  if (journal) {
-    const std::string text((std::istreambuf_iterator<char>(std::cin)),
-                           std::istreambuf_iterator<char>());
-    int unread = 0;
-    out << JournalUsageCsv(text, &unread);
-    if (unread > 0) {
-      err << "talven-setup: " << unread
-          << " input lines were not journalctl JSON and were passed over\n";
-    }
-    return 0;
-  }
-  std::vector<InstallationLogs> sites;
-  int status = 0;
-  for (const std::string& d : dirs) {
-    InstallationLogs site;
-    std::string error;
-    if (!ReadInstallationLogs(AbsoluteLexical(d), &site, &error)) {
-      err << "talven-setup: " << error << "\n";
-      status = 1;
-      continue;
-    }
-    sites.push_back(site);
-  }
-  // Choice: one installation keeps the columns it always had; several get
-  // the installation column in front. An installation that cannot be read
-  // is named, left out, and makes the status 1.
-  if (dirs.size() == 1) {
-    if (status == 0) out << InstallationUsageCsv(sites.front().logs);
-    return status;
-  }
-  out << SiteUsageCsv(sites);
-  return status;
-}
-
 int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const BuildReport report = BuildFromFile(line.operands[0], line.operands[1],
                                            HasOption(line, "--allow-unusable"));
@@ -256,7 +188,12 @@ int RunBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
 const CommandForm kCommands[] = {
     {"build", {"CONFIG", "DIR"}, 2, false, {"--allow-unusable"}, RunBuild},
     {"dump", {"DIR"}, 1, false, {"--show-passwords"}, RunDump},
-    {"log", {"DIR"}, 0, true, {"--csv", "--journal"}, RunLog},
+    {"log",
+     {"DIR"},
+     0,
+     true,
+     {"--csv", "--journal", "--totals", "--chart", "--by=", "--from=", "--to="},
+     RunLog},
     {"init", {"DIR"}, 1, false, {"--force"}, RunInit},
     {"share", {"DIR", "GROUP"}, 2, false, {}, RunShare},
 };
@@ -273,19 +210,37 @@ bool ParseCommandLine(const CommandForm& form,
   *line = CommandLine{};
   const std::string command = std::string(form.name) + ": ";
   bool only_operands = false;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (!only_operands && a == "--") {
       only_operands = true;
       continue;
     }
     if (!only_operands && a.size() > 1 && a[0] == '-') {
       bool known = false;
-      for (const std::string& o : form.options) known = known || a == o;
+      for (const std::string& o : form.options) {
+        const bool valued = o.back() == '=';
+        const std::string name = valued ? o.substr(0, o.size() - 1) : o;
+        if (!valued && a == o) {
+          line->options.push_back(a);
+        } else if (valued && a.compare(0, o.size(), o) == 0) {
+          line->options.push_back(a);
+        } else if (valued && a == name) {
+          if (i + 1 >= args.size()) {
+            *error = command + a + " needs a value";
+            return false;
+          }
+          line->options.push_back(o + args[++i]);
+        } else {
+          continue;
+        }
+        known = true;
+        break;
+      }
       if (!known) {
         *error = command + "unknown option \"" + a + "\"";
         return false;
       }
-      line->options.push_back(a);
       continue;
     }
     if (line->operands.size() >= form.operands.size() && !form.repeat_last) {
@@ -313,6 +268,18 @@ bool HasOption(const CommandLine& line, const std::string& option) {
     if (o == option) return true;
   }
   return false;
+}
+
+std::vector<std::string> OptionValues(const CommandLine& line,
+                                      const std::string& option) {
+  std::vector<std::string> values;
+  const std::string prefix = option + "=";
+  for (const std::string& o : line.options) {
+    if (o.compare(0, prefix.size(), prefix) == 0) {
+      values.push_back(o.substr(prefix.size()));
+    }
+  }
+  return values;
 }
 
 int WrongUse(std::ostream& err, const std::string& what) {

@@ -39,7 +39,8 @@ struct CommandLine {
 
 // One command of talven-setup: the names of its operands in order (used in
 // messages), how many of them are required, whether the last may repeat,
-// and the options it takes.
+// and the options it takes (one that ends in "=" takes a value, given as
+// "--by=user" or "--by user").
 struct CommandForm {
   const char* name;
   std::vector<std::string> operands;
@@ -58,6 +59,9 @@ bool ParseCommandLine(const CommandForm& form,
 
 // Whether the option was given.
 bool HasOption(const CommandLine& line, const std::string& option);
+// The values given to an option that takes one, in order.
+std::vector<std::string> OptionValues(const CommandLine& line,
+                                      const std::string& option);
 
 // Prints "talven-setup: <what>; see talven-setup --help" on err and returns
 // the status of wrong use, 2.

@@ -7,79 +7,92 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
 #include "setup/text.h"
 #include "shared/trim.h"
-#include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
 
 namespace setup {
 namespace {
 
 constexpr int kFirstUsageRecord = 3;
-constexpr char kLogHeader[] = "user,application,date,start,stop,minutes\n";
-constexpr char kSiteHeader[] =
-    "installation,user,application,date,start,stop,minutes\n";
+// Records read from a log at a time.
+constexpr size_t kRecordsPerBlock = 1024;
+// A block of CSV is written out when it holds this much.
+constexpr size_t kCsvBlock = size_t{64} << 10;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Row(const std::vector<std::string>& fields) {
-  std::string line;
+bool StartsFormula(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+void AppendField(std::string& line, const std::string& text) {
+  const bool formula = !text.empty() && StartsFormula(text.front());
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (size_t i = 0; i < text.size() && !quote; ++i) {
+    const char c = text[i];
+    quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+  }
+  if (!quote && !formula) {
+    line += text;
+    return;
+  }
+  if (!quote) {
+    line += '\'';
+    line += text;
+    return;
+  }
+  line += '"';
+  if (formula) line += '\'';
+  for (char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+void AppendRow(std::string& line, const std::vector<std::string>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
-    line += (i == 0 ? "" : ",") + CsvField(fields[i]);
+    if (i != 0) line += ',';
+    AppendField(line, fields[i]);
   }
-  return line + "\n";
+  line += '\n';
 }
 
-// One line per usage record of the log's bytes, behind the prefix fields.
-std::string LogRows(const std::string& log_bytes,
-                    const std::vector<std::string>& prefix) {
-  std::string out;
-  const size_t size = static_cast<size_t>(shared::kLogRecordSize);
-  for (size_t n = kFirstUsageRecord; n * size <= log_bytes.size(); ++n) {
-    const shared::LogRecord r =
-        shared::DecodeLogRecord(log_bytes.substr((n - 1) * size, size));
-    const std::string start = shared::TrimRightBlanksAndZeros(r.start_time);
-    const std::string stop = shared::TrimRightBlanksAndZeros(r.stop_time);
-    std::vector<std::string> fields = prefix;
-    for (const std::string& f :
-         {ScreenText(shared::TrimRightBlanksAndZeros(r.user_name)),
-          ScreenText(shared::TrimRightBlanksAndZeros(r.application)),
-          ScreenText(IsoDate(r.date)), ScreenText(start), ScreenText(stop),
-          stop.empty() ? std::string() : ElapsedMinutes(start, stop)}) {
-      fields.push_back(f);
-    }
-    out += Row(fields);
-  }
-  return out;
-}
-
-// ---- A small reader of journalctl's JSON lines ----------------------------
+// ---- A reader of journalctl's JSON lines -----------------------------------
 // Each line is one flat object; a field is a string, or an array of byte
-// values when the journal holds bytes that are not UTF-8 text.
+// values when the journal holds bytes that are not UTF-8 text. Only the
+// fields the import reads are decoded; the others are stepped over.
 
-struct JsonReader {
-  const std::string& text;
+struct JsonLine {
+  const char* text;
+  size_t size;
   size_t at = 0;
 
   void Blanks() {
-    while (at < text.size() &&
+    while (at < size &&
            (text[at] == ' ' || text[at] == '\t' || text[at] == '\r')) {
       ++at;
     }
   }
   bool Take(char c) {
     Blanks();
-    if (at < text.size() && text[at] == c) {
+    if (at < size && text[at] == c) {
       ++at;
       return true;
     }
     return false;
   }
   bool Hex4(uint32_t* value) {
-    if (at + 4 > text.size()) return false;
+    if (at + 4 > size) return false;
     *value = 0;
     for (int i = 0; i < 4; ++i) {
       const char c = text[at++];
@@ -92,17 +105,18 @@ struct JsonReader {
     }
     return true;
   }
+  // A string, its escapes decoded into *out.
   bool String(std::string* out) {
     if (!Take('"')) return false;
     out->clear();
-    while (at < text.size()) {
-      const char c = text[at++];
-      if (c == '"') return true;
-      if (c != '\\') {
-        *out += c;
-        continue;
-      }
-      if (at >= text.size()) return false;
+    while (at < size) {
+      // The plain run up to the next quote or escape, in one piece.
+      const size_t run = at;
+      while (at < size && text[at] != '"' && text[at] != '\\') ++at;
+      out->append(text + run, at - run);
+      if (at >= size) return false;
+      if (text[at++] == '"') return true;
+      if (at >= size) return false;
       const char e = text[at++];
       switch (e) {
         case 'n':
@@ -123,7 +137,7 @@ struct JsonReader {
         case 'u': {
           uint32_t cp = 0;
           if (!Hex4(&cp)) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF && at + 1 < text.size() &&
+          if (cp >= 0xD800 && cp <= 0xDBFF && at + 1 < size &&
               text[at] == '\\' && text[at + 1] == 'u') {
             at += 2;
             uint32_t low = 0;
@@ -140,67 +154,107 @@ struct JsonReader {
     }
     return false;
   }
-  // A value: strings and byte arrays are kept in *out, others skipped.
-  bool Value(std::string* out, int depth) {
-    Blanks();
-    out->clear();
-    if (at >= text.size() || depth > 8) return false;
-    const char c = text[at];
-    if (c == '"') return String(out);
-    if (c == '[' || c == '{') {
-      const char close = c == '[' ? ']' : '}';
-      ++at;
-      if (Take(close)) return true;
-      bool bytes = c == '[';
-      do {
-        std::string item;
-        if (c == '{' && (!String(&item) || !Take(':'))) return false;
-        const size_t before = at;
-        if (!Value(&item, depth + 1)) return false;
-        const std::string raw = text.substr(before, at - before);
-        bool number = false;
-        int byte = 0;
-        if (bytes) {
-          size_t i = 0;
-          while (i < raw.size() && raw[i] == ' ') ++i;
-          number = i < raw.size();
-          for (; i < raw.size() && number; ++i) {
-            if (!IsDigit(raw[i])) number = false;
-            byte = byte * 10 + (raw[i] - '0');
-            if (byte > 255) number = false;
-          }
-        }
-        if (bytes && number) {
-          *out += static_cast<char>(byte);
-        } else {
-          bytes = false;
-        }
-      } while (Take(','));
-      if (!bytes) out->clear();
-      return Take(close);
+  // A string stepped over: to the first quote not escaped.
+  bool SkipString() {
+    if (!Take('"')) return false;
+    while (at < size) {
+      const void* q = std::memchr(text + at, '"', size - at);
+      if (q == nullptr) return false;
+      const size_t quote =
+          static_cast<size_t>(static_cast<const char*>(q) - text);
+      size_t backslashes = 0;
+      while (quote - backslashes > at && text[quote - backslashes - 1] == '\\')
+        ++backslashes;
+      at = quote + 1;
+      if (backslashes % 2 == 0) return true;
     }
-    // A number, true, false or null: skipped to the next delimiter.
+    return false;
+  }
+  // A number, true, false or null: up to the next delimiter.
+  bool Scalar() {
     const size_t start = at;
-    while (at < text.size() && text[at] != ',' && text[at] != '}' &&
-           text[at] != ']' && text[at] != ' ') {
+    while (at < size && text[at] != ',' && text[at] != '}' && text[at] != ']' &&
+           text[at] != ' ') {
       ++at;
     }
     return at > start;
   }
-  bool Object(std::map<std::string, std::string>* fields) {
-    fields->clear();
-    if (!Take('{')) return false;
-    if (Take('}')) return true;
-    do {
-      std::string key, value;
-      if (!String(&key) || !Take(':') || !Value(&value, 0)) return false;
-      (*fields)[key] = value;
-    } while (Take(','));
-    if (!Take('}')) return false;
+  // A value: with out, a string or an array of byte values is kept in it
+  // (anything else leaves it empty); without, it is stepped over.
+  bool Value(std::string* out, int depth) {
     Blanks();
-    return at == text.size();
+    if (out != nullptr) out->clear();
+    if (at >= size || depth > 8) return false;
+    const char c = text[at];
+    if (c == '"') return out != nullptr ? String(out) : SkipString();
+    if (c != '[' && c != '{') return Scalar();
+    const char close = c == '[' ? ']' : '}';
+    ++at;
+    if (Take(close)) return true;
+    bool bytes = c == '[' && out != nullptr;
+    do {
+      if (c == '{' && (!SkipString() || !Take(':'))) return false;
+      Blanks();
+      const size_t before = at;
+      if (!Value(nullptr, depth + 1)) return false;
+      if (!bytes) continue;
+      int byte = 0;
+      bool number = at > before;
+      for (size_t i = before; i < at && number; ++i) {
+        number = IsDigit(text[i]);
+        byte = byte * 10 + (text[i] - '0');
+        if (byte > 255) number = false;
+      }
+      if (number) {
+        *out += static_cast<char>(byte);
+      } else {
+        bytes = false;
+      }
+    } while (Take(','));
+    if (!bytes && out != nullptr) out->clear();
+    return Take(close);
   }
 };
+
+// Who can write each installation's log, as this machine's files say.
+struct LogOwner {
+  bool found = false;
+  unsigned uid = 0;
+  unsigned gid = 0;
+  std::string path;
+  std::string why;  // when not found
+};
+
+// The caches stay small: an export that names many directories or senders
+// starts them afresh.
+constexpr size_t kCacheLimit = 4096;
+// Linux takes no path longer than this (PATH_MAX).
+constexpr size_t kLongestPath = 4096;
+
+LogOwner FindLogOwner(const std::string& sysdir) {
+  LogOwner owner;
+  owner.path = (sysdir.size() > 1 && sysdir.back() == '/'
+                    ? sysdir.substr(0, sysdir.size() - 1)
+                    : sysdir) +
+               "/TALVEN.LOG";
+  if (sysdir.empty() || sysdir[0] != '/') {
+    owner.why = "names no absolute system directory";
+    return owner;
+  }
+  owner.path = platform::LinuxPath(owner.path);
+  const std::optional<platform::Ownership> o =
+      platform::OwnershipOf(owner.path);
+  if (!o) {
+    owner.why = "there is no " + owner.path + " on this host";
+  } else if (o->link || o->directory) {
+    owner.why = owner.path + " is not a regular file";
+  } else {
+    owner.found = true;
+    owner.uid = o->uid;
+    owner.gid = o->gid;
+  }
+  return owner;
+}
 
 // The date and the time of "YYYY-MM-DDTHH:MM:SS".
 void SplitMoment(const std::string& moment, std::string* date,
@@ -208,6 +262,123 @@ void SplitMoment(const std::string& moment, std::string* date,
   const size_t t = moment.find('T');
   *date = t == std::string::npos ? moment : moment.substr(0, t);
   *time = t == std::string::npos ? "" : moment.substr(t + 1);
+}
+
+// A uid as the journal writes it: decimal digits, within 32 bits.
+bool ReadUid(const std::string& text, unsigned* uid) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > 0xFFFFFFFFu) return false;
+  *uid = static_cast<unsigned>(value);
+  return true;
+}
+
+// What a held record costs: its texts and about what the list and the
+// table spend on it.
+constexpr size_t kHeldOverhead = 160;
+// The installation as a note names it, cut short when it is long.
+constexpr size_t kNoteInstallation = 200;
+
+void NoteLeftOut(JournalImport& j, const std::string& installation,
+                 const std::string& why) {
+  std::string note = installation.size() > kNoteInstallation
+                         ? installation.substr(0, kNoteInstallation) + "..."
+                         : installation;
+  note += ": " + why;
+  auto known = j.counts.left_out.find(note);
+  if (known != j.counts.left_out.end()) {
+    ++known->second;
+  } else if (j.counts.left_out.size() < j.max_notes) {
+    j.counts.left_out[note] = 1;
+  } else {
+    ++j.counts.left_out_unnamed;
+  }
+}
+
+size_t OpenCost(const JournalImport::Open& o) {
+  return 2 * o.key.size() + o.row.size() + kHeldOverhead;
+}
+
+size_t FinishedCost(const std::string& key) {
+  return 2 * key.size() + kHeldOverhead;
+}
+
+void DropOpen(JournalImport& j, std::list<JournalImport::Open>::iterator at) {
+  j.open_bytes -= OpenCost(*at);
+  j.open_by_key.erase(at->key);
+  j.open.erase(at);
+}
+
+void RememberFinished(JournalImport& j, const std::string& key) {
+  j.finished.push_back(key);
+  j.finished_keys.insert(key);
+  j.finished_bytes += FinishedCost(key);
+  while (!j.finished.empty() && (j.finished.size() > j.max_finished ||
+                                 j.finished_bytes > j.max_finished_bytes)) {
+    j.finished_bytes -= FinishedCost(j.finished.front());
+    j.finished_keys.erase(j.finished.front());
+    j.finished.pop_front();
+  }
+}
+
+void TakeLine(JournalImport& j, const char* line, size_t size, CsvWriter& w) {
+  size_t first = 0;
+  while (first < size &&
+         (line[first] == ' ' || line[first] == '\t' || line[first] == '\r')) {
+    ++first;
+  }
+  if (first == size) return;
+  if (!ReadJournalEntry(line, size, &j.entry)) {
+    ++j.counts.unread;
+    return;
+  }
+  JournalRecord& r = j.record;
+  if (!ReadJournalRecord(j.entry, &r)) return;
+  if (j.wanted && !j.wanted(r.sysdir)) return;
+  const std::string& installation = r.fields[0];
+  unsigned uid = 0;
+  std::string why;
+  if (!j.entry.uid || !ReadUid(*j.entry.uid, &uid)) {
+    why = "sent without the journal's own record of the sender (_UID)";
+  } else if (j.may_write) {
+    why = j.may_write(r.sysdir, uid);
+  }
+  if (!why.empty()) {
+    ++j.counts.untrusted;
+    NoteLeftOut(j, installation, why);
+    return;
+  }
+  if (j.finished_keys.count(r.key) != 0) {
+    if (r.finished) {
+      ++j.counts.refinished;
+      NoteLeftOut(j, installation,
+                  "a later finishing line of a record already finished");
+    }
+    return;
+  }
+  const auto open = j.open_by_key.find(r.key);
+  if (!r.finished) {
+    if (open != j.open_by_key.end()) return;
+    std::string row;
+    AppendRow(row, r.fields);
+    j.open.push_back({r.key, std::move(row)});
+    j.open_by_key[r.key] = std::prev(j.open.end());
+    j.open_bytes += OpenCost(j.open.back());
+    while (j.open.size() > 1 &&
+           (j.open.size() > j.max_open || j.open_bytes > j.max_open_bytes)) {
+      WriteCsvText(w, j.open.front().row);
+      ++j.counts.early;
+      DropOpen(j, j.open.begin());
+    }
+    return;
+  }
+  if (open != j.open_by_key.end()) DropOpen(j, open->second);
+  WriteCsvRow(w, r.fields);
+  RememberFinished(j, r.key);
 }
 
 }  // namespace
@@ -221,97 +392,315 @@ std::string ElapsedMinutes(const std::string& start, const std::string& stop) {
 }
 
 std::string CsvField(const std::string& text) {
-  const bool quote =
-      text.find_first_of(",\"\r\n") != std::string::npos ||
-      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quote) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// Choice: lines end in a line feed alone, which every spreadsheet and the
-// usual text tools read.
-std::string UsageLogCsv(const std::string& log_bytes) {
-  return kLogHeader + LogRows(log_bytes, {});
-}
-
-std::string InstallationUsageCsv(const std::vector<std::string>& logs) {
-  std::string out = kLogHeader;
-  for (const std::string& bytes : logs) out += LogRows(bytes, {});
+  std::string out;
+  AppendField(out, text);
   return out;
 }
 
-std::string SiteUsageCsv(const std::vector<InstallationLogs>& sites) {
-  std::string out = kSiteHeader;
-  for (const InstallationLogs& site : sites) {
-    for (const std::string& bytes : site.logs)
-      out += LogRows(bytes, {site.name});
-  }
-  return out;
+void WriteCsvRow(CsvWriter& w, const std::vector<std::string>& fields) {
+  AppendRow(w.block, fields);
+  if (w.block.size() >= kCsvBlock) FlushCsv(w);
 }
 
-// Choice: a record is known by its host, system directory, number and
-// start, so that the finishing message written by a later shell (the stay
-// at the prompt, the hand-over to setup) finds the starting one, and a log
-// begun anew after archiving never mixes its records with the old ones.
-std::string JournalUsageCsv(const std::string& json_lines, int* unread) {
-  struct Entry {
-    std::vector<std::string> fields;
-    bool finished = false;
+void WriteCsvText(CsvWriter& w, const std::string& text) {
+  w.block += text;
+  if (w.block.size() >= kCsvBlock) FlushCsv(w);
+}
+
+void FlushCsv(CsvWriter& w) {
+  w.out.write(w.block.data(), static_cast<std::streamsize>(w.block.size()));
+  w.block.clear();
+}
+
+UsageRow UsageRowOf(const shared::LogRecord& r) {
+  UsageRow row;
+  row.user = ScreenText(shared::TrimRightBlanksAndZeros(r.user_name));
+  row.application = ScreenText(shared::TrimRightBlanksAndZeros(r.application));
+  row.date = ScreenText(IsoDate(r.date));
+  row.start = ScreenText(shared::TrimRightBlanksAndZeros(r.start_time));
+  row.stop = ScreenText(shared::TrimRightBlanksAndZeros(r.stop_time));
+  return row;
+}
+
+void WriteUsageRow(const shared::LogRecord& r, const std::string* installation,
+                   CsvWriter& w) {
+  const UsageRow row = UsageRowOf(r);
+  std::vector<std::string> fields;
+  if (installation != nullptr) fields.push_back(*installation);
+  fields.push_back(row.user);
+  fields.push_back(row.application);
+  fields.push_back(row.date);
+  fields.push_back(row.start);
+  fields.push_back(row.stop);
+  fields.push_back(row.stop.empty() ? std::string()
+                                    : ElapsedMinutes(row.start, row.stop));
+  WriteCsvRow(w, fields);
+}
+
+bool InstallationLogPaths(const std::string& dir,
+                          std::vector<std::string>* paths, std::string* error) {
+  paths->clear();
+  for (const shared::LogArchive& archive :
+       shared::ListLogArchives(platform::LinuxPath(dir))) {
+    paths->push_back(archive.linux_path);
+  }
+  const std::string log = platform::LinuxPath(dir + "/TALVEN.LOG");
+  if (platform::PathExists(log) || paths->empty()) paths->push_back(log);
+  for (const std::string& path : *paths) {
+    std::string why;
+    if (!platform::File::Open(path, platform::File::Mode::kRead, &why)) {
+      *error = "cannot open " + path + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ForEachUsageRecord(
+    const std::string& path,
+    const std::function<void(const shared::LogRecord&)>& each,
+    std::string* error) {
+  std::string why;
+  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
+  if (!file) {
+    *error = "cannot open " + path + ": " + why;
+    return false;
+  }
+  const size_t size = static_cast<size_t>(shared::kLogRecordSize);
+  std::string block(kRecordsPerBlock * size, '\0');
+  int64_t offset = (kFirstUsageRecord - 1) * static_cast<int64_t>(size);
+  const auto limit = static_cast<int64_t>(shared::kLogFileLimit);
+  while (offset < limit) {
+    const size_t want =
+        std::min(block.size(), static_cast<size_t>(limit - offset));
+    const long got = file->ReadAt(offset, block.data(), want);
+    if (got < 0) {
+      *error = "cannot read " + path;
+      return false;
+    }
+    const size_t whole = static_cast<size_t>(got) / size;
+    for (size_t n = 0; n < whole; ++n) {
+      each(shared::DecodeLogRecord(block.substr(n * size, size)));
+    }
+    if (static_cast<size_t>(got) < want) break;
+    offset += static_cast<int64_t>(got);
+  }
+  return true;
+}
+
+LogWriterCheck LocalLogWriters() {
+  struct Cache {
+    std::unordered_map<std::string, LogOwner> owners;
+    std::unordered_map<uint64_t, bool> members;
+    std::unordered_map<unsigned, std::string> users, groups;
   };
-  std::vector<Entry> entries;
-  std::map<std::string, size_t> by_key;
-  *unread = 0;
-  size_t at = 0;
-  while (at < json_lines.size()) {
-    size_t end = json_lines.find('\n', at);
-    if (end == std::string::npos) end = json_lines.size();
-    const std::string line = json_lines.substr(at, end - at);
-    at = end + 1;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::map<std::string, std::string> object;
-    JsonReader reader{line};
-    if (!reader.Object(&object)) {
-      ++*unread;
-      continue;
+  auto cache = std::make_shared<Cache>();
+  return [cache](const std::string& sysdir, unsigned uid) -> std::string {
+    if (uid == 0) return "";
+    if (sysdir.size() > kLongestPath) {
+      return "names a system directory longer than a path can be";
     }
-    if (object["SYSLOG_IDENTIFIER"] != "talven") continue;
-    std::map<std::string, std::string> f;
-    if (!shared::ParseLogLine(object["MESSAGE"], &f) || f.count("user") == 0 ||
-        f.count("record") == 0 || f.count("start") == 0) {
-      continue;
+    auto known = cache->owners.find(sysdir);
+    if (known == cache->owners.end()) {
+      if (cache->owners.size() >= kCacheLimit) cache->owners.clear();
+      known = cache->owners.emplace(sysdir, FindLogOwner(sysdir)).first;
     }
-    std::string date, start, stop_date, stop;
-    SplitMoment(f["start"], &date, &start);
-    SplitMoment(f["stop"], &stop_date, &stop);
-    const std::string installation = object["_HOSTNAME"] + ":" + f["sysdir"];
-    const std::string key = installation + "\n" + f["record"] + "\n" +
-                            f["start"] + "\n" + f["user"];
-    const bool finished = f.count("stop") != 0;
-    Entry e;
-    e.fields = {installation,
-                f["user"],
-                f["app"],
-                date,
-                start,
-                stop,
-                finished ? f["minutes"] : ""};
-    e.finished = finished;
-    const auto known = by_key.find(key);
-    if (known == by_key.end()) {
-      by_key[key] = entries.size();
-      entries.push_back(e);
-    } else if (finished || !entries[known->second].finished) {
-      entries[known->second] = e;
+    const LogOwner& owner = known->second;
+    if (!owner.found) return owner.why;
+    if (uid == owner.uid) return "";
+    const uint64_t pair = (uint64_t{owner.gid} << 32) | uid;
+    auto member = cache->members.find(pair);
+    if (member == cache->members.end()) {
+      if (cache->members.size() >= kCacheLimit) cache->members.clear();
+      member =
+          cache->members.emplace(pair, platform::IsGroupMember(uid, owner.gid))
+              .first;
     }
+    if (member->second) return "";
+    auto name = [](std::unordered_map<unsigned, std::string>& names,
+                   unsigned id, std::string (*look_up)(unsigned)) {
+      auto n = names.find(id);
+      if (n == names.end()) {
+        if (names.size() >= kCacheLimit) names.clear();
+        n = names.emplace(id, look_up(id)).first;
+      }
+      return n->second;
+    };
+    return "sent by uid " + std::to_string(uid) + " (" +
+           name(cache->users, uid, platform::UserName) +
+           "), who may not write " + owner.path + " (owner " +
+           name(cache->users, owner.uid, platform::UserName) + ", group " +
+           name(cache->groups, owner.gid, platform::GroupName) + ")";
+  };
+}
+
+std::function<bool(const std::string& sysdir)> LocalInstallations(
+    const std::vector<std::string>& dirs) {
+  struct Cache {
+    std::vector<std::string> dirs;
+    std::unordered_map<std::string, bool> known;
+  };
+  auto cache = std::make_shared<Cache>();
+  cache->dirs = dirs;
+  return [cache](const std::string& sysdir) {
+    if (sysdir.empty() || sysdir[0] != '/' || sysdir.size() > kLongestPath) {
+      return false;
+    }
+    auto known = cache->known.find(sysdir);
+    if (known == cache->known.end()) {
+      if (cache->known.size() >= kCacheLimit) cache->known.clear();
+      const std::string real = platform::RealPath(sysdir);
+      bool asked = false;
+      for (const std::string& d : cache->dirs) asked = asked || real == d;
+      known = cache->known.emplace(sysdir, !real.empty() && asked).first;
+    }
+    return known->second;
+  };
+}
+
+bool ReadJournalEntry(const char* line, size_t size, JournalEntry* entry) {
+  entry->identifier.clear();
+  entry->host.clear();
+  entry->message.clear();
+  entry->uid.reset();
+  JsonLine json{line, size};
+  if (!json.Take('{')) return false;
+  if (!json.Take('}')) {
+    std::string key;
+    do {
+      if (!json.String(&key) || !json.Take(':')) return false;
+      std::string* into = nullptr;
+      if (key == "MESSAGE") into = &entry->message;
+      if (key == "SYSLOG_IDENTIFIER") into = &entry->identifier;
+      if (key == "_HOSTNAME") into = &entry->host;
+      if (key == "_UID") into = &entry->uid.emplace();
+      if (!json.Value(into, 0)) return false;
+    } while (json.Take(','));
+    if (!json.Take('}')) return false;
   }
-  std::string out = kSiteHeader;
-  for (const Entry& e : entries) out += Row(e.fields);
-  return out;
+  json.Blanks();
+  return json.at == size;
+}
+
+// Choice: a record is known by its host, system directory, number, start
+// and user, so that the finishing message written by a later shell (the
+// stay at the prompt, the hand-over to setup) finds the starting one, and a
+// log begun anew after archiving never mixes its records with the old ones.
+bool ReadJournalRecord(const JournalEntry& entry, JournalRecord* record) {
+  if (entry.identifier != "talven") return false;
+  static const shared::LogFieldNames kNames = {
+      "user", "app", "start", "stop", "minutes", "record", "sysdir"};
+  std::vector<std::optional<std::string>>& v = record->values;
+  if (!shared::ParseLogFields(entry.message, kNames, &v) || !v[0] || !v[2] ||
+      !v[5]) {
+    return false;
+  }
+  auto text = [&](size_t n) { return v[n] ? *v[n] : std::string(); };
+  std::string date, start, stop_date, stop;
+  SplitMoment(text(2), &date, &start);
+  SplitMoment(text(3), &stop_date, &stop);
+  record->sysdir = text(6);
+  record->finished = v[3].has_value();
+  const std::string installation = entry.host + ":" + record->sysdir;
+  record->key = installation + "\n" + text(5) + "\n" + text(2) + "\n" + text(0);
+  record->fields = {installation,
+                    text(0),
+                    text(1),
+                    date,
+                    start,
+                    stop,
+                    record->finished ? text(4) : ""};
+  return true;
+}
+
+void StartJournalImport(JournalImport& /*j*/, CsvWriter& w) {
+  WriteCsvText(w, kSiteCsvHeader);
+}
+
+void FeedJournal(JournalImport& j, const char* data, size_t size,
+                 CsvWriter& w) {
+  size_t at = 0;
+  while (at < size) {
+    const void* nl = std::memchr(data + at, '\n', size - at);
+    const size_t end =
+        nl == nullptr
+            ? size
+            : static_cast<size_t>(static_cast<const char*>(nl) - data);
+    const size_t piece = end - at;
+    if (j.overlong) {
+      // The rest of a line too long to read: up to its end.
+    } else if (j.partial.size() + piece > j.max_line) {
+      j.overlong = true;
+      j.partial.clear();
+      ++j.counts.unread;
+    } else if (nl != nullptr && j.partial.empty()) {
+      TakeLine(j, data + at, piece, w);
+    } else {
+      j.partial.append(data + at, piece);
+      if (nl != nullptr) {
+        TakeLine(j, j.partial.data(), j.partial.size(), w);
+        j.partial.clear();
+      }
+    }
+    if (nl == nullptr) break;
+    j.overlong = false;
+    at = end + 1;
+  }
+}
+
+void EndJournalImport(JournalImport& j, CsvWriter& w) {
+  if (!j.overlong && !j.partial.empty()) {
+    TakeLine(j, j.partial.data(), j.partial.size(), w);
+  }
+  j.partial.clear();
+  j.overlong = false;
+  for (const JournalImport::Open& o : j.open) WriteCsvText(w, o.row);
+  j.open.clear();
+  j.open_by_key.clear();
+  j.open_bytes = 0;
+  FlushCsv(w);
+}
+
+std::vector<std::string> JournalNotes(const JournalImport& j) {
+  std::vector<std::string> notes;
+  const JournalCounts& c = j.counts;
+  if (c.unread > 0) {
+    notes.push_back(std::to_string(c.unread) +
+                    " input lines were not journalctl JSON and were passed "
+                    "over");
+  }
+  for (const auto& [note, count] : c.left_out) {
+    notes.push_back("left out " + std::to_string(count) + " record line" +
+                    (count == 1 ? "" : "s") + " of " + note);
+  }
+  if (c.left_out_unnamed > 0) {
+    notes.push_back("left out " + std::to_string(c.left_out_unnamed) +
+                    " more record lines for other reasons or installations");
+  }
+  if (c.early > 0) {
+    notes.push_back(std::to_string(c.early) +
+                    " records were written as unfinished before the end, "
+                    "while more than " +
+                    std::to_string(j.max_open) + " (or more than " +
+                    std::to_string(j.max_open_bytes >> 20) +
+                    " MB of them) were open at once; a finishing line that "
+                    "came later made a line of its own");
+  }
+  return notes;
+}
+
+std::string JournalUsageCsv(const std::string& json_lines,
+                            const LogWriterCheck& may_write,
+                            JournalCounts* counts) {
+  std::ostringstream out;
+  CsvWriter w{out, {}};
+  JournalImport j;
+  j.may_write = may_write;
+  StartJournalImport(j, w);
+  FeedJournal(j, json_lines.data(), json_lines.size(), w);
+  EndJournalImport(j, w);
+  if (counts != nullptr) *counts = j.counts;
+  return out.str();
 }
 
 }  // namespace setup

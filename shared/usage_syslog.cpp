@@ -181,10 +181,15 @@ std::string LogValue(const std::string& text) {
   return plain ? text : quoted + "\"";
 }
 
-bool ParseLogLine(const std::string& line,
-                  std::map<std::string, std::string>* fields) {
-  fields->clear();
+namespace {
+
+// Reads the key=value fields of a line in order, handing each to put(key,
+// value); false when the line is not of such fields.
+template <class Put>
+bool ReadLogFields(const std::string& line, Put put) {
   size_t i = 0;
+  bool any = false;
+  std::string key, value;
   while (i < line.size()) {
     if (line[i] == ' ') {
       ++i;
@@ -192,12 +197,12 @@ bool ParseLogLine(const std::string& line,
     }
     const size_t eq = line.find('=', i);
     if (eq == std::string::npos || eq == i) return false;
-    const std::string key = line.substr(i, eq - i);
+    key.assign(line, i, eq - i);
     for (char c : key) {
       if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
     }
     i = eq + 1;
-    std::string value;
+    value.clear();
     if (i < line.size() && line[i] == '"') {
       ++i;
       bool closed = false;
@@ -228,13 +233,34 @@ bool ParseLogLine(const std::string& line,
       if (i < line.size() && line[i] != ' ') return false;
     } else {
       const size_t end = line.find(' ', i);
-      value = line.substr(
-          i, end == std::string::npos ? std::string::npos : end - i);
+      value.assign(line, i,
+                   end == std::string::npos ? std::string::npos : end - i);
       i = end == std::string::npos ? line.size() : end;
     }
-    (*fields)[key] = value;
+    put(key, value);
+    any = true;
   }
-  return !fields->empty();
+  return any;
+}
+
+}  // namespace
+
+bool ParseLogLine(const std::string& line,
+                  std::map<std::string, std::string>* fields) {
+  fields->clear();
+  return ReadLogFields(line, [&](const std::string& k, const std::string& v) {
+    (*fields)[k] = v;
+  });
+}
+
+bool ParseLogFields(const std::string& line, const LogFieldNames& names,
+                    std::vector<std::optional<std::string>>* values) {
+  values->assign(names.size(), std::nullopt);
+  return ReadLogFields(line, [&](const std::string& k, const std::string& v) {
+    for (size_t n = 0; n < names.size(); ++n) {
+      if (k == names[n]) (*values)[n] = v;
+    }
+  });
 }
 
 std::string IsoLogDate(const std::string& log_date) {
@@ -255,8 +281,11 @@ std::string MinutesBetween(const std::string& start, const std::string& stop) {
   };
   int elapsed = seconds(stop) - seconds(start);
   if (elapsed < 0) elapsed += 24 * 3600;
+  // Hundredths of a minute, to the nearest: 100 / 60 leaves a third or two
+  // thirds at most, so there is never a half to round.
+  const int hundredths = (elapsed * 5 + 1) / 3;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", elapsed / 60.0);
+  std::snprintf(buf, sizeof buf, "%d.%02d", hundredths / 100, hundredths % 100);
   return buf;
 }
 

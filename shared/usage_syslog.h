@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shared/settings.h"
 #include "shared/usage_log.h"
@@ -44,6 +45,11 @@ std::string LogValue(const std::string& text);
 // of key=value fields.
 bool ParseLogLine(const std::string& line,
                   std::map<std::string, std::string>* fields);
+// The same reading, keeping only the values of the names asked for:
+// (*values)[n] holds the last value given for names[n], if any.
+using LogFieldNames = std::vector<const char*>;
+bool ParseLogFields(const std::string& line, const LogFieldNames& names,
+                    std::vector<std::optional<std::string>>* values);
 
 // "YYYY-MM-DD" of a log date "MM-DD-YY" (years 70-99 are 1900s, 00-69
 // 2000s); the text as it stands when it is not of that form.

@@ -28,7 +28,7 @@ for p in "\$@"; do
     libtomlplusplus-dev) file usr/include/toml++/toml.h ;;
     libgtest-dev) file usr/include/gtest/gtest.h ;;
     cups) file usr/sbin/cupsd ;;
-    tmux | mandoc | groff | python3 | shellcheck) cmd "\$p" ;;
+    tmux | mandoc | groff | python3 | lintian | shellcheck) cmd "\$p" ;;
     ninja-build) cmd ninja ;;
     cups-client) cmd lp ;;
     dpkg-dev) cmd dpkg-shlibdeps ;;
@@ -53,11 +53,11 @@ chmod +x "$work/stub/apt-get" "$work/stub/sudo"
 
 # WHAT: the installs expected on the first run.
 for case in "build:install -y -qq libtomlplusplus-dev" \
-            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client shellcheck
+            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client lintian shellcheck
 install -y -qq libclang-rt-19-dev"; do
   what=${case%%:*}
   want=${case#*:}
-  rm -rf "$work/root" "$work/calls" "$work/rt/lib/linux/"* "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++,python3,lp,shellcheck}
+  rm -rf "$work/root" "$work/calls" "$work/rt/lib/linux/"* "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++,python3,lp,lintian,shellcheck}
   mkdir -p "$work/root/usr/include/ncursesw" && touch "$work/root/usr/include/ncursesw/curses.h"
   run() {
     PATH="$work/stub:$work/bin" TALVEN_DEPS_ROOT="$work/root" \
@@ -77,9 +77,12 @@ done
 if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
   rm -rf "$work/root" "$work/calls" "$work/stub/sudo"
   chmod 755 "$work"
+  # A copy the other account can read, wherever the tree is.
+  cp "$src/scripts/ensure_deps.sh" "$work/ensure_deps.sh"
+  chmod 644 "$work/ensure_deps.sh"
   out=$(PATH="$work/stub:$work/bin" TALVEN_DEPS_ROOT="$work/root" \
         "$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups \
-        bash "$src/scripts/ensure_deps.sh" build 2>&1) && fail "non-root: succeeded"
+        bash "$work/ensure_deps.sh" build 2>&1) && fail "non-root: succeeded"
   case $out in
     *"as root, run: apt-get install libncurses-dev libtomlplusplus-dev"*) ;;
     *) fail "non-root: message: $out" ;;

@@ -49,14 +49,17 @@ fault_can_mount() {
   return 1
 }
 
-# fault_read_only DIR: makes DIR read-only. Without root, chmod 555 does it;
-# as root, where permissions do not bind, a read-only bind mount of DIR over
-# itself. Fails (for a SKIP) when neither can be had.
+# fault_read_only DIR: makes DIR read-only. Without root, the directory and
+# every file in it lose their write bits (a file the owner may still write
+# would take a write through an open); as root, where permissions do not
+# bind, a read-only bind mount of DIR over itself. Fails (for a SKIP) when
+# neither can be had.
 fault_read_only() {
   local dir=$1
   if [ "$(id -u)" != 0 ]; then
-    chmod 555 "$dir"
-    return 0
+    find "$dir" -type f -exec chmod a-w {} + && chmod 555 "$dir" || return 1
+    ! touch "$dir/.probe" 2>/dev/null
+    return
   fi
   mount --bind "$dir" "$dir" 2>/dev/null || return 1
   FAULT_MOUNTS+=("$dir")

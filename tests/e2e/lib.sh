@@ -17,26 +17,35 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 1
 fi
 
-# tmux on this test's socket.
-e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+# tmux on this test's socket. Its panes run their commands with bash, not
+# with the account's login shell (which may be /bin/sh, and a /bin/sh
+# waiting for a program is ended by the Ctrl+C a test sends to the program).
+E2E_PANE_SHELL=${BASH:-/bin/bash}
+e2e_tmux() { SHELL=$E2E_PANE_SHELL tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 # Every scratch directory a test makes is listed here, so that those made in
 # a command substitution (work=$(e2e_workdir)) are removed too.
 E2E_LIST=$(mktemp "${TMPDIR:-/tmp}/talven-e2e-list.XXXXXX")
 
 # Kills every tmux server this test started, whatever socket variable it set
-# last: their sockets are all named talven-e2e-$$-*.
+# last, and removes their sockets (tmux leaves them): they are all named
+# talven-e2e-$$-*.
 e2e_kill_servers() {
   local dir s
   dir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
   for s in "$dir"/talven-e2e-"$$"-*; do
-    [ -S "$s" ] && tmux -S "$s" kill-server >/dev/null 2>&1
+    [ -S "$s" ] || continue
+    tmux -S "$s" kill-server >/dev/null 2>&1
+    rm -f "$s"
   done
   return 0
 }
 
 e2e_cleanup() {
   e2e_kill_servers
+  # The test's own background jobs go too.
+  local j
+  for j in $(jobs -p); do kill "$j" 2>/dev/null; done
   local d
   if [ -n "$E2E_LIST" ] && [ -f "$E2E_LIST" ]; then
     while IFS= read -r d; do
@@ -57,6 +66,22 @@ e2e_workdir() {
   E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/talven-e2e.XXXXXX")
   echo "$E2E_WORK" >>"$E2E_LIST"
   echo "$E2E_WORK"
+}
+
+# e2e_public_bin DIR: copies the programs of the build (and the login
+# wrapper, pointed at the copied menu shell) into DIR, which every account
+# may enter, and makes TALVEN_BIN name it: for tests that run the programs
+# as other accounts, since the build may sit where only its owner may go.
+e2e_public_bin() {
+  local dir=$1 p
+  mkdir -p "$dir" || return 1
+  for p in talven ruvak talven-setup; do
+    cp "$TALVEN_BIN/$p" "$dir/$p" || return 1
+  done
+  sed "s#^program=$TALVEN_BIN/talven\$#program=$dir/talven#" \
+    "$TALVEN_BIN/talven-login" >"$dir/talven-login" || return 1
+  chmod 755 "$dir" "$dir"/*
+  TALVEN_BIN=$dir
 }
 
 # e2e_log_record USER APPLICATION DATE START STOP: one 76-byte record of
@@ -93,6 +118,7 @@ e2e_start() {
 e2e_cleanup_server() {
   if [ -n "$E2E_SOCKET" ]; then
     tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
   fi
 }
 

@@ -40,7 +40,11 @@ for with_log in no yes; do
     no) e2e_wait "talven: cannot create $dir/TALVEN.LOG" ;;
     yes) e2e_wait "talven: cannot open $dir/TALVEN.LOG" ;;
   esac
-  e2e_wait "Read-only file system" 1 || e2e_wait "Permission denied"
+  # The reason: a read-only mount as root, the permissions otherwise.
+  case $(id -u) in
+    0) e2e_wait "Read-only file system" ;;
+    *) e2e_wait "Permission denied" ;;
+  esac
   fault_terminal_normal "shell, read-only, log $with_log"
   e2e_expect_eq "shell, read-only, log $with_log: files" "$(sums "$dir")" "$before"
 done

@@ -11,8 +11,9 @@ if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null || ! command -v setpri
   echo "SKIP: needs root, useradd and setpriv to make a test account"
   exit 0
 fi
-account=tvsm5
-group=tvsmrcp
+# Names of this run's own, so that parallel runs do not meet.
+account=tvrcp-$$
+group=tvrcpg-$$
 remove_account() {
   userdel -r -f "$account" >/dev/null 2>&1 || true
   groupdel "$group" >/dev/null 2>&1 || true
@@ -25,17 +26,17 @@ work=$(e2e_workdir)
 chmod 755 "$work"
 srv=$work/srv
 bin=$work/bin
-mkdir -p "$bin"
-ln -s "$TALVEN_BIN/talven-setup" "$bin/talven-setup"
-ln -s "$TALVEN_BIN/talven-login" "$bin/talven-login"
+# The account runs copies: the build may sit where only its owner may go.
+e2e_public_bin "$bin" || { e2e_fail "cannot copy the programs"; e2e_finish; }
 : >"$work/shells"
 "$TALVEN_BIN/talven-setup" init "$srv" >/dev/null || e2e_fail "init"
 
-# The block under the heading, as it stands in the README.
+# The block for a source install under the heading, as it stands in the
+# README.
 recipe=$(awk '/^### As the login menu of a shared machine/ { on = 1 }
-              on && /^```sh$/ { inside = 1; next }
-              inside && /^```$/ { exit }
-              inside { print }' "$TALVEN_SOURCE_DIR/README.md")
+              on && /^```sh$/ { inside = 1; block = ""; next }
+              inside && /^```$/ { inside = 0; if (block ~ /\/usr\/local\/bin\/talven-login/) { printf "%s", block; exit } next }
+              inside { block = block $0 "\n" }' "$TALVEN_SOURCE_DIR/README.md")
 [ -n "$recipe" ] || { e2e_fail "no recipe in the README"; e2e_finish; }
 script=$(sed -e 's/^sudo //; s/| sudo /| /' \
   -e "s#/srv/talven#$srv#g" \

@@ -13,8 +13,9 @@ if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null || ! command -v setpri
   exit 0
 fi
 
-group=tvsmgrp
-accounts=(tvsm1 tvsm2 tvsm3)
+# Names of this run's own, so that parallel runs do not meet.
+group=tvsmg-$$
+accounts=("tvsm1-$$" "tvsm2-$$" "tvsm3-$$")
 remove_accounts() {
   for a in "${accounts[@]}"; do userdel -r -f "$a" >/dev/null 2>&1 || true; done
   groupdel "$group" >/dev/null 2>&1 || true
@@ -28,6 +29,8 @@ done
 
 work=$(e2e_workdir)
 chmod 755 "$work"
+e2e_public_bin "$work/bin" || { e2e_fail "cannot copy the programs"; e2e_finish; }
+SM_SHELL_TWICE[${#SM_SHELL_TWICE[@]} - 1]=$TALVEN_BIN/talven
 shell_install "$work"
 # Backup takes a second, so that runs of the shells overlap.
 sed -i 's/^command = "true"$/command = "sleep 1"/' "$work/talven.toml"

@@ -84,6 +84,7 @@ tail_of="sysdir=$site tty=/dev/pts/[0-9]+"
 
 # As root, facility user: a run of Write Marker and a stay at the prompt.
 : >"$work/received"
+: >"$work/received.uids"
 start_receiver
 e2e_start root "$site" bash -c "$(declare -f in_namespace); ns='$ns'; in_namespace \"\$@\"" _ "$TALVEN_BIN/talven"
 shell_sign_on_alice
@@ -114,12 +115,13 @@ stop_receiver
 # The lines as journald would export them give the usage log's records.
 python3 - "$work/received" >"$work/journal.json" <<'PY'
 import json, re, sys
-for raw in open(sys.argv[1], encoding="utf-8"):
+uids = open(sys.argv[1] + ".uids").read().split("\n")
+for n, raw in enumerate(open(sys.argv[1], encoding="utf-8")):
     m = re.match(r"<(\d+)>(.{15}) (\w+)\[(\d+)\]: (.*)$", raw.rstrip("\n"))
     if m:
         print(json.dumps({"PRIORITY": str(int(m[1]) % 8), "SYSLOG_FACILITY": str(int(m[1]) // 8),
                           "SYSLOG_IDENTIFIER": m[3], "SYSLOG_PID": m[4], "_HOSTNAME": "lab1",
-                          "MESSAGE": m[5]}))
+                          "_UID": uids[n], "MESSAGE": m[5]}))
 PY
 "$TALVEN_BIN/talven-setup" log --csv --journal <"$work/journal.json" | tail -n +2 |
   sed "s#^lab1:$site,##" >"$work/from_journal.csv"

@@ -1,8 +1,11 @@
 // Fuzz target of what comes back from the system log: the input is read as
 // journalctl's JSON lines, as one line of key=value fields and as a
 // TALVEN.SYS file; any value written by LogValue must read back unchanged.
+// The journal's lines read in two blocks, split anywhere, give the same
+// CSV as read at once.
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "setup/usage_csv.h"
@@ -11,10 +14,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = fuzz_support::Bytes(data, size);
-  int unread = 0;
-  const std::string csv = setup::JournalUsageCsv(bytes, &unread);
+  setup::JournalCounts counts;
+  const std::string csv = setup::JournalUsageCsv(bytes, nullptr, &counts);
   FUZZ_CHECK(csv.rfind("installation,", 0) == 0);
-  FUZZ_CHECK(unread >= 0);
+  FUZZ_CHECK(counts.unread >= 0 && counts.untrusted >= 0);
+  {
+    const size_t split = size == 0 ? 0 : data[0] % (size + 1);
+    setup::JournalImport j;
+    std::ostringstream out;
+    setup::CsvWriter w{out, {}};
+    setup::StartJournalImport(j, w);
+    setup::FeedJournal(j, bytes.data(), split, w);
+    setup::FeedJournal(j, bytes.data() + split, size - split, w);
+    setup::EndJournalImport(j, w);
+    FUZZ_CHECK(out.str() == csv);
+    FUZZ_CHECK(j.counts.unread == counts.unread);
+  }
 
   std::map<std::string, std::string> fields;
   shared::ParseLogLine(bytes, &fields);
