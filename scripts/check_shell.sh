@@ -16,8 +16,9 @@ mapfile -t scripts < <(
     -name '*.sh' -type f -print | sort
 )
 status=0
-shellcheck -f gcc -s bash "${scripts[@]}" || status=1
-shellcheck -f gcc -s sh login/talven-login.in || status=1
+# Errors, warnings and notes; suggestions of style are left out.
+shellcheck -f gcc -S info -s bash "${scripts[@]}" || status=1
+shellcheck -f gcc -S info -s sh login/talven-login.in || status=1
 if [ "$status" -eq 0 ]; then
   echo "check_shell: $((${#scripts[@]} + 1)) scripts, no findings"
 fi

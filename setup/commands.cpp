@@ -221,9 +221,8 @@ bool ParseCommandLine(const CommandForm& form,
       for (const std::string& o : form.options) {
         const bool valued = o.back() == '=';
         const std::string name = valued ? o.substr(0, o.size() - 1) : o;
-        if (!valued && a == o) {
-          line->options.push_back(a);
-        } else if (valued && a.compare(0, o.size(), o) == 0) {
+        // The option alone, or a valued one with its value: "--name=VALUE".
+        if ((!valued && a == o) || (valued && a.compare(0, o.size(), o) == 0)) {
           line->options.push_back(a);
         } else if (valued && a == name) {
           if (i + 1 >= args.size()) {
