@@ -7,7 +7,7 @@
 # start or leave (tmux servers, scratch files) is removed at the end, also
 # after a failure or Ctrl+C.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 scripts/ensure_deps.sh test || exit 1
 # TALVEN_JOBS caps the parallel jobs (builds and tests); default: every core.
 jobs=${TALVEN_JOBS:-$(nproc 2>/dev/null || echo 2)}

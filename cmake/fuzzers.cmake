@@ -36,7 +36,7 @@ talven_fuzz_instrument(${CMAKE_SOURCE_DIR})
 
 # One target per reader: tests/fuzz/fuzz_NAME.cpp becomes fuzz_NAME.
 set(talven_fuzzers settings main_menu sub_menu user_file usage_log
-    printer_info logo hand_over linux_path system_log)
+    printer_info logo hand_over linux_path system_log config term_output)
 set(talven_fuzz_targets "")
 foreach(name ${talven_fuzzers})
   set(t fuzz_${name})
@@ -54,6 +54,8 @@ foreach(name ${talven_fuzzers})
 endforeach()
 target_link_libraries(fuzz_printer_info PRIVATE ruvak_logic)
 target_link_libraries(fuzz_system_log PRIVATE setup_logic)
+target_link_libraries(fuzz_config PRIVATE setup_logic)
+target_link_libraries(fuzz_term_output PRIVATE platform_term)
 
 # Writes the seed corpus of tests/fuzz/corpus from the shared writers.
 add_executable(fuzz_make_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/make_corpus.cpp)

@@ -592,9 +592,10 @@ bool ConsoleStart(std::string* why) {
     state.screen = newterm(nullptr, stdout, stdin);
     const char* term = getenv("TERM");
     if (state.screen == nullptr) {
-      if (why)
+      if (why) {
         *why =
             std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+      }
       return false;
     }
     if (!CanAddressCursor()) {

@@ -13,10 +13,10 @@
 namespace platform {
 
 // Creates the directory and any missing parents (like mkdir -p).
-bool MakeDirectories(const std::string& path, std::string* error);
+[[nodiscard]] bool MakeDirectories(const std::string& path, std::string* error);
 // Makes link a symbolic link to target, replacing whatever link named.
-bool MakeSymlink(const std::string& target, const std::string& link,
-                 std::string* error);
+[[nodiscard]] bool MakeSymlink(const std::string& target,
+                               const std::string& link, std::string* error);
 // The absolute path of the running executable, links resolved.
 std::string SelfExecutable();
 // The absolute, link-free form of an existing path; empty when it fails.
@@ -26,12 +26,12 @@ std::string RealPath(const std::string& path);
 std::string LinkTarget(const std::string& path);
 // Renames from to to only when to does not exist; false with "File exists"
 // when it does.
-bool RenameNoReplace(const std::string& from, const std::string& to,
-                     std::string* error);
+[[nodiscard]] bool RenameNoReplace(const std::string& from,
+                                   const std::string& to, std::string* error);
 // Gives the file at existing a second name, which must not exist yet;
 // false with "File exists" when it does.
-bool LinkNoReplace(const std::string& existing, const std::string& name,
-                   std::string* error);
+[[nodiscard]] bool LinkNoReplace(const std::string& existing,
+                                 const std::string& name, std::string* error);
 // The names in a directory, "." and ".." left out; empty when it cannot be
 // read.
 std::vector<std::string> DirectoryNames(const std::string& dir);
@@ -51,8 +51,9 @@ struct Ownership {
 std::optional<Ownership> OwnershipOf(const std::string& path);
 // Sets owner, group and mode on the file itself, opened without following a
 // link; false with the reason (a link is refused).
-bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
-                  unsigned mode, std::string* error);
+[[nodiscard]] bool SetOwnership(const std::string& path, unsigned uid,
+                                unsigned gid, unsigned mode,
+                                std::string* error);
 // The effective user, a group's number by name, and the names of numbers
 // (the number as text when it has no name).
 unsigned EffectiveUser();
@@ -83,7 +84,7 @@ long ProcessId();
 long SessionId();
 // Reads path only when it is a regular file of this account, reached
 // without a link; false otherwise.
-bool ReadPrivateFile(const std::string& path, std::string* bytes);
+[[nodiscard]] bool ReadPrivateFile(const std::string& path, std::string* bytes);
 
 // Replaces the program by the executable at path, started in the current
 // directory with block_bytes on descriptor 3, as ChainTo does for

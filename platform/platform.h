@@ -173,33 +173,35 @@ class File {
   // reason such as "No such file or directory". kRead and kReadWrite open
   // regular files only, without waiting (a FIFO, device or directory is
   // refused).
-  static std::optional<File> Open(const std::string& path, Mode mode,
-                                  std::string* error);
+  [[nodiscard]] static std::optional<File> Open(const std::string& path,
+                                                Mode mode, std::string* error);
   bool IsOpen() const { return fd_ >= 0; }
   int64_t Size() const;
   // Reads up to n bytes at offset; returns the count read (short at the end).
   // -1 on a read error.
-  long ReadAt(int64_t offset, void* buf, size_t n) const;
+  [[nodiscard]] long ReadAt(int64_t offset, void* buf, size_t n) const;
   // Writes all n bytes at offset; false on failure (error set).
-  bool WriteAt(int64_t offset, const void* buf, size_t n, std::string* error);
+  [[nodiscard]] bool WriteAt(int64_t offset, const void* buf, size_t n,
+                             std::string* error);
   // Appends at the end of what this handle wrote (sequential text output).
-  bool Write(const std::string& bytes, std::string* error);
+  [[nodiscard]] bool Write(const std::string& bytes, std::string* error);
   // Reads the file from its first byte, at most limit bytes (the most its
   // format can hold); what lies beyond is not read.
-  bool ReadAll(std::string* out, size_t limit) const;
+  [[nodiscard]] bool ReadAll(std::string* out, size_t limit) const;
   // Cuts the file to size bytes; false on failure.
-  bool Truncate(int64_t size);
+  [[nodiscard]] bool Truncate(int64_t size);
   // True when the file is a regular file (not a device, FIFO or socket).
   bool IsRegular() const;
   // Exclusive advisory lock, held until the file is closed.
-  bool Lock();
-  bool Sync();
+  [[nodiscard]] bool Lock();
+  [[nodiscard]] bool Sync();
   void Close();
   // Device and inode of the open file; {0, 0} when it cannot be asked.
   FileId Id() const;
   // Makes bytes the whole contents in place: written from the first byte,
   // cut to their length and synced. Owner, group and mode stay.
-  bool ReplaceContents(const std::string& bytes, std::string* error);
+  [[nodiscard]] bool ReplaceContents(const std::string& bytes,
+                                     std::string* error);
 
  private:
   friend bool PrepareWholeFile(const std::string&, const std::string&,
@@ -221,13 +223,20 @@ std::optional<unsigned> PermissionsOf(const std::string& path);
 bool PathExists(const std::string& path);
 // True when both paths exist and name the same file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
-bool RemoveFile(const std::string& path, std::string* error);
+[[nodiscard]] bool RemoveFile(const std::string& path, std::string* error);
 // The identity of what path names (links followed), if it exists.
 std::optional<FileId> FileIdOf(const std::string& path);
-bool ChangeDir(const std::string& path);
+[[nodiscard]] bool ChangeDir(const std::string& path);
 std::string CurrentDir();
 // A fresh name beside path for a temporary file (same directory).
 std::string TempNameBeside(const std::string& path);
+
+// Reads path, a regular file opened without waiting, from its first byte:
+// at most limit bytes (the most its format can hold), what lies beyond left
+// unread. False when it cannot be opened, error then the reason, or read,
+// error then empty.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, size_t limit,
+                                 std::string* bytes, std::string* error);
 
 // ---- Writing files ---------------------------------------------------------
 
@@ -249,8 +258,10 @@ struct WriteOptions {
 // given the owner (where permitted), group and mode of the file it replaces
 // on its descriptor; then it is renamed over path and the directory synced.
 // On failure path is as it was.
-bool WriteWholeFile(const std::string& path, const std::string& bytes,
-                    const WriteOptions& options, std::string* error);
+[[nodiscard]] bool WriteWholeFile(const std::string& path,
+                                  const std::string& bytes,
+                                  const WriteOptions& options,
+                                  std::string* error);
 // The same in two halves, for a set of files put in place together: the
 // temporary file written and synced, then renamed into place (or dropped).
 struct PendingFile {
@@ -258,15 +269,17 @@ struct PendingFile {
   std::string temp;  // empty once committed or discarded
   bool replace = true;
 };
-bool PrepareWholeFile(const std::string& path, const std::string& bytes,
-                      const WriteOptions& options, PendingFile* pending,
-                      std::string* error);
-bool CommitWholeFile(PendingFile* pending, std::string* error);
+[[nodiscard]] bool PrepareWholeFile(const std::string& path,
+                                    const std::string& bytes,
+                                    const WriteOptions& options,
+                                    PendingFile* pending, std::string* error);
+[[nodiscard]] bool CommitWholeFile(PendingFile* pending, std::string* error);
 void DiscardWholeFile(PendingFile* pending);
 // Opens an existing path for reading and writing under an exclusive lock,
 // making sure the locked file is still the one path names: a file renamed
 // or replaced while this waited is let go and path opened again.
-std::optional<File> OpenLocked(const std::string& path, std::string* error);
+[[nodiscard]] std::optional<File> OpenLocked(const std::string& path,
+                                             std::string* error);
 
 // ---- Machine -------------------------------------------------------------
 
@@ -280,7 +293,8 @@ Equipment GetEquipment();
 
 // Opens a printer port device ("LPT1" .. "LPT3", "COM1" .. "COM7") for
 // writing.
-std::optional<File> OpenPort(const std::string& port, std::string* error);
+[[nodiscard]] std::optional<File> OpenPort(const std::string& port,
+                                           std::string* error);
 
 // ---- Commands and hand-over -----------------------------------------------
 

@@ -480,6 +480,21 @@ void DiscardWholeFile(PendingFile* pending) {
   pending->temp.clear();
 }
 
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes,
+                   std::string* error) {
+  std::string why;
+  std::optional<File> file = File::Open(path, File::Mode::kRead, &why);
+  if (!file) {
+    SetError(error, why);
+    return false;
+  }
+  if (!file->ReadAll(bytes, limit)) {
+    SetError(error, "");
+    return false;
+  }
+  return true;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes,
                     const WriteOptions& options, std::string* error) {
   PendingFile pending;

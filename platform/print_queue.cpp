@@ -84,11 +84,13 @@ Outcome RunGathered(const std::vector<std::string>& args,
                     int limit_ms) {
   Outcome o;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env_text = CommandEnvironment(plain_language);
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (const std::string& e : env_text)
     envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);

@@ -26,12 +26,14 @@ std::string TerminalName();
 // The print queues of the machine as `lpstat -a` names them, in its order.
 // False with a reason when lpstat cannot be run or fails (CUPS missing or
 // not running).
-bool PrintQueues(std::vector<std::string>* queues, std::string* error);
+[[nodiscard]] bool PrintQueues(std::vector<std::string>* queues,
+                               std::string* error);
 
 // Prints bytes as one job: `lp -d QUEUE -t TITLE -o raw`, the bytes on its
 // standard input, without a shell. False with lp's own reason when the job
 // is refused or lp cannot be run.
-bool SubmitPrintJob(const std::string& queue, const std::string& title,
-                    const std::string& bytes, std::string* error);
+[[nodiscard]] bool SubmitPrintJob(const std::string& queue,
+                                  const std::string& title,
+                                  const std::string& bytes, std::string* error);
 
 }  // namespace platform

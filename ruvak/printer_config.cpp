@@ -91,11 +91,9 @@ bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
   *info = PrinterInfo{};
   const std::string dos_path = PrinterInfoPath(s);
   if (!PrinterInfoPresent(s)) return true;
-  std::string why;
-  auto file = platform::File::Open(platform::LinuxPath(dos_path),
-                                   platform::File::Mode::kRead, &why);
-  std::string bytes;
-  if (!file || !file->ReadAll(&bytes, kPrinterInfoLimit)) {
+  std::string why, bytes;
+  if (!platform::ReadWholeFile(platform::LinuxPath(dos_path), kPrinterInfoLimit,
+                               &bytes, &why)) {
     *error = std::string(kPrinterInfoName) + " cannot be read" +
              (why.empty() ? "" : ": " + why);
     return false;

@@ -26,18 +26,20 @@ inline constexpr size_t kPrinterInfoLimit = 256;
 std::string EncodePrinterInfo(const PrinterInfo& info);
 // The port text before the first comma (leading blanks skipped) and the
 // number after it; false when the line lacks the comma or the number.
-bool DecodePrinterInfo(const std::string& bytes, PrinterInfo* info);
+[[nodiscard]] bool DecodePrinterInfo(const std::string& bytes,
+                                     PrinterInfo* info);
 
 // True when TALVEN.PIF is there, readable or not.
 bool PrinterInfoPresent(const shared::Settings& s);
 // Reads TALVEN.PIF; "LPT1" and 66 when it does not exist (it is not
 // created then). False with a reason, and the defaults, when it cannot be
 // read or its line is damaged.
-bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
-                     std::string* error);
+[[nodiscard]] bool ReadPrinterInfo(const shared::Settings& s, PrinterInfo* info,
+                                   std::string* error);
 // Replaces TALVEN.PIF with one line; false with a reason on failure.
-bool WritePrinterInfo(const shared::Settings& s, const PrinterInfo& info,
-                      std::string* error);
+[[nodiscard]] bool WritePrinterInfo(const shared::Settings& s,
+                                    const PrinterInfo& info,
+                                    std::string* error);
 
 // "LPT1".."LPTn" then "COM1".."COMm" for the equipment (at most 3 and 7).
 std::vector<std::string> PortChoices(const platform::Equipment& e);

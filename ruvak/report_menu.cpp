@@ -195,7 +195,7 @@ ReportStep ShowReportMenu(ReportState& st) {
   Click(st);
   while (true) {
     switch (shared::BarMenuKey(st, menu, GetKey(st))) {
-      case shared::BarKey::kEscape:
+      case shared::BarKey::kCancelled:
         return ReportStep::ExitToSetup;
       case shared::BarKey::kMoved:
       case shared::BarKey::kRefused:

@@ -273,7 +273,7 @@ std::string InstallationFileAt(const shared::Settings& s,
   const std::string system_dir =
       DirectoryPart(platform::LinuxPath(shared::LogPath(s)));
   const size_t slash = path.rfind('/');
-  const std::string base =
+  std::string base =
       UpperCase(slash == std::string::npos ? path : path.substr(slash + 1));
   for (const std::string& dir : {system_dir, platform::CurrentDir()}) {
     if (IsInstallationName(base) &&

@@ -40,6 +40,7 @@ test_needs=(
   "cups-client cmd:lp"
   "lintian cmd:lintian"
   "ncurses-term f:/usr/share/terminfo/v/vt320"
+  "shellcheck cmd:shellcheck"
 )
 
 satisfied() {

@@ -66,17 +66,14 @@ constexpr size_t kConfigFileLimit = size_t{16} << 20;
 
 // Reads at most limit bytes of path; with too_large_is_error a file that
 // holds more is refused, otherwise what lies beyond is left out.
-bool ReadWholeFile(const std::string& path, size_t limit,
-                   bool too_large_is_error, std::string* bytes,
-                   std::string* error) {
+bool ReadLimitedFile(const std::string& path, size_t limit,
+                     bool too_large_is_error, std::string* bytes,
+                     std::string* error) {
   std::string why;
-  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
-  if (!file) {
-    *error = "cannot open " + path + ": " + why;
-    return false;
-  }
-  if (!file->ReadAll(bytes, too_large_is_error ? limit + 1 : limit)) {
-    *error = "cannot read " + path;
+  if (!platform::ReadWholeFile(path, too_large_is_error ? limit + 1 : limit,
+                               bytes, &why)) {
+    *error = why.empty() ? "cannot read " + path
+                         : "cannot open " + path + ": " + why;
     return false;
   }
   if (bytes->size() > limit) {
@@ -261,9 +258,8 @@ bool ParseCommandLine(const CommandForm& form,
       for (const std::string& o : form.options) {
         const bool valued = o.back() == '=';
         const std::string name = valued ? o.substr(0, o.size() - 1) : o;
-        if (!valued && a == o) {
-          line->options.push_back(a);
-        } else if (valued && a.compare(0, o.size(), o) == 0) {
+        // The option alone, or a valued one with its value: "--name=VALUE".
+        if ((!valued && a == o) || (valued && a.compare(0, o.size(), o) == 0)) {
           line->options.push_back(a);
         } else if (valued && a == name) {
           if (i + 1 >= args.size()) {
@@ -386,7 +382,7 @@ namespace {
 bool ReadConfigFile(const std::string& config_path, bool allow_unusable,
                     Config* config, BuildReport& report) {
   std::string text, error;
-  if (!ReadWholeFile(config_path, kConfigFileLimit, true, &text, &error)) {
+  if (!ReadLimitedFile(config_path, kConfigFileLimit, true, &text, &error)) {
     report.errors.push_back(error);
     return false;
   }

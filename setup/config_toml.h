@@ -14,9 +14,10 @@ namespace setup {
 // False with problems naming the line and the field: a TOML syntax error,
 // an unknown key, a value of the wrong type, or any limit of the formats.
 // Warnings are returned for values that are allowed but likely mistakes.
-bool ParseConfig(const std::string& text, const std::string& file_name,
-                 Config* config, std::vector<Problem>* problems,
-                 std::vector<Problem>* warnings);
+[[nodiscard]] bool ParseConfig(const std::string& text,
+                               const std::string& file_name, Config* config,
+                               std::vector<Problem>* problems,
+                               std::vector<Problem>* warnings);
 
 // The configuration file that describes config, passwords as "********"
 // unless show_passwords; heading is written as comment lines at the top.

@@ -70,46 +70,48 @@ void Key(std::string& out, const std::string& key, const std::string& value) {
   out += key + " = " + value + "\n";
 }
 
-void WriteSettings(std::string& out, const Config& c, bool show) {
-  const shared::Settings& s = c.settings;
-  out += "[settings]\n";
-  Key(out, "system_title", Screen(s.system_title));
-  Key(out, "system_drive", Screen(s.system_drive));
-  if (c.system_directory_given) {
-    Key(out, "system_directory", System(s.system_directory));
+// A setting's value as the configuration writes it.
+std::string SettingValue(const shared::Settings& s,
+                         const shared::SettingField& f, bool show) {
+  if (f.kind == shared::SettingKind::kNumber ||
+      f.kind == shared::SettingKind::kCode) {
+    return std::to_string(shared::SettingNumberOf(s, f));
   }
-  Key(out, "setup_password", Password(s.setup_password, show));
-  Key(out, "dos_password", Password(s.dos_password, show));
-  Key(out, "dos_exit_command", System(s.dos_exit_command));
-  Key(out, "sign_on_security", std::to_string(s.sign_on_security));
-  Key(out, "logging", std::to_string(s.logging));
-  Key(out, "mouse", std::to_string(s.mouse));
-  Key(out, "screen_blank_delay", Screen(s.screen_blank_delay));
-  Key(out, "password_attempts", std::to_string(s.password_attempts));
-  Key(out, "auto_run", std::to_string(s.auto_run));
-  Key(out, "letter_select", std::to_string(s.letter_select));
-  Key(out, "key_click", std::to_string(s.key_click));
-  Key(out, "key_click_frequency", std::to_string(s.key_click_frequency));
-  Key(out, "error_tone", std::to_string(s.error_tone));
-  Key(out, "error_tone_frequency", std::to_string(s.error_tone_frequency));
-  Key(out, "reserved", Screen(s.reserved));
+  const std::string& text = shared::SettingTextOf(s, f);
+  switch (f.text) {
+    case shared::SettingText::kSystem:
+      return System(text);
+    case shared::SettingText::kPassword:
+      return Password(text, show);
+    case shared::SettingText::kScreen:
+      break;
+  }
+  return Screen(text);
+}
+
+// [settings] in file order, then [settings.colors]; the system directory
+// only when the configuration gave one.
+void WriteSettings(std::string& out, const Config& c, bool show) {
+  out += "[settings]\n";
+  for (int i = 0; i < shared::kSettingFields; ++i) {
+    const shared::SettingField& f = shared::kSettingTable[i];
+    if (shared::IsColorSetting(f)) continue;
+    if (i == shared::kSystemDirectoryField && !c.system_directory_given) {
+      continue;
+    }
+    Key(out, f.key, SettingValue(c.settings, f, show));
+  }
   out += "\n[settings.colors]\n";
-  Key(out, "title", std::to_string(s.colors.title));
-  Key(out, "text", std::to_string(s.colors.text));
-  Key(out, "frame", std::to_string(s.colors.frame));
-  Key(out, "bar_background", std::to_string(s.colors.bar_bg));
-  Key(out, "bar_foreground", std::to_string(s.colors.bar_fg));
-  Key(out, "background", std::to_string(s.colors.background));
-  Key(out, "border", std::to_string(s.colors.border));
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (!shared::IsColorSetting(f)) continue;
+    Key(out, shared::ColorKey(f), SettingValue(c.settings, f, show));
+  }
 }
 
 }  // namespace
 
 bool HoldsPasswords(const Config& config) {
-  if (!config.settings.setup_password.empty() ||
-      !config.settings.dos_password.empty()) {
-    return true;
-  }
+  if (SettingsHoldPasswords(config.settings)) return true;
   for (const MainEntry& e : config.main_menu) {
     if (!e.password.empty()) return true;
   }

@@ -79,8 +79,12 @@ std::string ExampleConfigFor(const std::string& system_directory) {
 Config DemoConfig(const std::string& system_directory) {
   Config config;
   std::vector<Problem> problems, warnings;
-  ParseConfig(ExampleConfigFor(system_directory), "example.toml", &config,
-              &problems, &warnings);
+  if (!ParseConfig(ExampleConfigFor(system_directory), "example.toml", &config,
+                   &problems, &warnings)) {
+    // The example is built into the program; a fault in it is the build's.
+    platform::Fatal("the built-in example does not read: " +
+                    ProblemText(problems.front()));
+  }
   return config;
 }
 

@@ -128,7 +128,9 @@ bool LoadSettings(HubState& st, std::string* error) {
       return false;
     }
   }
-  platform::ChangeDir(SystemDirectoryPath(st.settings));
+  // Where the directory the settings name cannot be entered, the hub stays
+  // in the one it found them in.
+  static_cast<void>(platform::ChangeDir(SystemDirectoryPath(st.settings)));
   return true;
 }
 
@@ -270,7 +272,7 @@ HubStep HubKeyLoop(HubState& st) {
     switch (shared::BarMenuKey(st, st.menu, key)) {
       case shared::BarKey::kChosen:
         return ItemStep(st.menu.current);
-      case shared::BarKey::kEscape:
+      case shared::BarKey::kCancelled:
         shared::MoveBar(st, st.menu, 0);
         return ItemStep(0);
       case shared::BarKey::kMoved:

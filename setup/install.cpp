@@ -98,35 +98,6 @@ void CheckTitle(Checker& ck, int line, const std::string& field,
   }
 }
 
-// The key of each field of the settings file in the configuration, in file
-// order.
-constexpr const char* kSettingKeys[shared::kSettingFields] = {
-    "system_title",
-    "system_drive",
-    "system_directory",
-    "setup_password",
-    "dos_password",
-    "dos_exit_command",
-    "sign_on_security",
-    "logging",
-    "mouse",
-    "colors.title",
-    "colors.text",
-    "colors.frame",
-    "colors.bar_background",
-    "colors.bar_foreground",
-    "colors.background",
-    "colors.border",
-    "screen_blank_delay",
-    "password_attempts",
-    "auto_run",
-    "letter_select",
-    "key_click",
-    "key_click_frequency",
-    "error_tone",
-    "error_tone_frequency",
-    "reserved"};
-
 // What the settings file cannot hold, through the writer's own check; the
 // drive, the directory and the passwords are checked more closely here and
 // said in their own words.
@@ -140,13 +111,13 @@ void CheckSettingsFields(Checker& ck, const Config& c) {
   const std::string& dir = s.system_directory;
   const int dir_line = line("system_directory");
   for (const shared::SettingProblem& p : shared::SettingsProblems(s)) {
-    const char* key = kSettingKeys[p.field];
-    const std::string name = key;
-    if (name == "system_drive" || name == "system_directory" ||
-        name == "setup_password" || name == "dos_password") {
+    const shared::SettingField& f = shared::kSettingTable[p.field];
+    if (p.field == shared::kSystemDriveField ||
+        p.field == shared::kSystemDirectoryField ||
+        f.text == shared::SettingText::kPassword) {
       continue;
     }
-    ck.Add(line(key), field(key), p.text);
+    ck.Add(line(f.key), field(f.key), p.text);
   }
   if (drive.size() != 1 || !((drive[0] >= 'A' && drive[0] <= 'Z') ||
                              (drive[0] >= 'a' && drive[0] <= 'z'))) {
@@ -170,11 +141,11 @@ void CheckSettingsFields(Checker& ck, const Config& c) {
     ck.Add(dir_line, field("system_directory"),
            "ends in a blank, which the settings file cannot keep");
   }
-  CheckTypeable(ck, line("setup_password"), field("setup_password"),
-                s.setup_password, true,
-                AsStored(c.settings_lines, "setup_password"));
-  CheckTypeable(ck, line("dos_password"), field("dos_password"), s.dos_password,
-                true, AsStored(c.settings_lines, "dos_password"));
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (f.text != shared::SettingText::kPassword) continue;
+    CheckTypeable(ck, line(f.key), field(f.key), shared::SettingTextOf(s, f),
+                  true, AsStored(c.settings_lines, f.key));
+  }
   // A delay too long for its field is refused for that already.
   if (s.screen_blank_delay.size() <= 5 && !IsBlankDelay(s.screen_blank_delay)) {
     ck.Add(line("screen_blank_delay"), field("screen_blank_delay"),
@@ -494,11 +465,18 @@ bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
   return true;
 }
 
-bool FileHoldsPasswords(const Config& config, const std::string& name) {
-  if (name == "TALVEN.SET") {
-    return !config.settings.setup_password.empty() ||
-           !config.settings.dos_password.empty();
+bool SettingsHoldPasswords(const shared::Settings& s) {
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    if (f.text == shared::SettingText::kPassword &&
+        !shared::SettingTextOf(s, f).empty()) {
+      return true;
+    }
   }
+  return false;
+}
+
+bool FileHoldsPasswords(const Config& config, const std::string& name) {
+  if (name == "TALVEN.SET") return SettingsHoldPasswords(config.settings);
   if (name == "TALVEN.MAN") {
     for (const MainEntry& e : config.main_menu) {
       if (!e.password.empty()) return true;

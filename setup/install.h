@@ -117,8 +117,12 @@ struct OutputFile {
 
 // The files of the installation in the order they are put in place, the
 // settings file last; false with the problems when config does not pass.
-bool EncodeInstallation(const Config& config, std::vector<OutputFile>* files,
-                        std::vector<Problem>* problems);
+[[nodiscard]] bool EncodeInstallation(const Config& config,
+                                      std::vector<OutputFile>* files,
+                                      std::vector<Problem>* problems);
+
+// True when a password of the settings is not empty.
+bool SettingsHoldPasswords(const shared::Settings& s);
 
 // True when the file of that name (TALVEN.SET, .MAN, .SUB, .USR) holds a
 // password of config.
@@ -127,13 +131,15 @@ bool FileHoldsPasswords(const Config& config, const std::string& name);
 // Writes the files of config into dir: each first to a temporary name
 // beside it, and only when every one is written are they renamed into
 // place, the settings file last. On any failure nothing in dir changes.
-bool BuildInstallation(const Config& config, const std::string& dir,
-                       std::string* error);
+[[nodiscard]] bool BuildInstallation(const Config& config,
+                                     const std::string& dir,
+                                     std::string* error);
 
 // Reads the installation in dir back through the programs' own readers.
 // Notes on what the programs would not read, or what a configuration could
 // not hold exactly, go to notes.
-bool ReadInstallation(const std::string& dir, Config* config,
-                      std::vector<std::string>* notes, std::string* error);
+[[nodiscard]] bool ReadInstallation(const std::string& dir, Config* config,
+                                    std::vector<std::string>* notes,
+                                    std::string* error);
 
 }  // namespace setup

@@ -26,10 +26,7 @@ constexpr size_t kBatchFileLimit = size_t{1} << 20;
 // The file's bytes, at most limit of them; false when it cannot be opened
 // as a regular file.
 bool ReadIfPresent(const std::string& path, size_t limit, std::string* bytes) {
-  std::string why;
-  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
-  if (!file) return false;
-  return file->ReadAll(bytes, limit);
+  return platform::ReadWholeFile(path, limit, bytes, nullptr);
 }
 
 std::vector<int> AccessList(const shared::AccessMask& mask) {

@@ -40,7 +40,7 @@ BarKey BarMenuKey(ProgramFrame& f, BarMenu& m, const Key& key) {
   if (key.ch == kReturn) {
     chosen = m.current;
   } else if (key.ch == kEscape) {
-    return BarKey::kEscape;
+    return BarKey::kCancelled;
   } else if (key.ch >= 'A' && key.ch < 'A' + n) {
     chosen = key.ch - 'A';
   } else if (key.ch >= 'a' && key.ch < 'a' + n) {

@@ -21,7 +21,7 @@ void DrawBarMenu(ProgramFrame& f, BarMenu& m);
 // Moves the bar to item.
 void MoveBar(ProgramFrame& f, BarMenu& m, int item);
 
-enum class BarKey { kMoved, kChosen, kEscape, kRefused };
+enum class BarKey { kMoved, kChosen, kCancelled, kRefused };
 // Applies one key. The arrows, [HOME] and [END] move the bar round the items
 // with a key click; [RETURN] or an item's letter in either case chooses it,
 // the bar moved onto it; [ESC] is left to the caller; any other key sounds

@@ -34,7 +34,7 @@ inline constexpr char kHandOverMagic[] = "TALVEN-HANDOVER 1\n";
 
 std::string EncodeHandOver(const HandOver& block);
 // The block, when bytes follow the form exactly; otherwise nothing.
-std::optional<HandOver> DecodeHandOver(const std::string& bytes);
+[[nodiscard]] std::optional<HandOver> DecodeHandOver(const std::string& bytes);
 // The block received at start, or an empty block when started from DOS.
 HandOver TakeHandOver();
 // Replaces the program by ./program with the block; returns the reason only

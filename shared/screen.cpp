@@ -92,7 +92,8 @@ void WriteDirect(Screen& s, const std::string& text, int row, int col,
 CellBuffer SaveRegion(const Screen& s, int top, int left, int bottom,
                       int right) {
   CellBuffer buffer;
-  buffer.reserve(static_cast<size_t>((bottom - top + 1) * (right - left + 1)));
+  buffer.reserve(static_cast<size_t>(bottom - top + 1) *
+                 static_cast<size_t>(right - left + 1));
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) buffer.push_back(CellAt(s, r, c));
   }

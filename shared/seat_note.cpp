@@ -178,7 +178,9 @@ std::optional<StartedRecord> TakeSeatRecord(const Settings& s,
   const bool decoded = DecodeSeatNote(bytes, &note);
   const std::string log_path = platform::LinuxPath(LogPath(s));
   if (decoded && note.record.linux_path != log_path) return std::nullopt;
-  platform::RemoveFile(path, nullptr);
+  // A note that cannot be removed is not taken: the next start would take
+  // it again and finish the same record a second time.
+  if (!platform::RemoveFile(path, nullptr)) return std::nullopt;
   if (!decoded) return std::nullopt;
   if (note.session != platform::SessionId()) return std::nullopt;
   if (note.kind == StayKind::Setup && note.process != platform::ProcessId()) {

@@ -22,7 +22,7 @@ struct SeatNote {
 };
 
 std::string EncodeSeatNote(const SeatNote& note);
-bool DecodeSeatNote(const std::string& bytes, SeatNote* note);
+[[nodiscard]] bool DecodeSeatNote(const std::string& bytes, SeatNote* note);
 
 // The Linux path of this seat's note; empty when the seat has none (no
 // terminal name or no private directory for the account).

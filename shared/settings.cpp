@@ -10,89 +10,147 @@
 #include "shared/trim.h"
 
 namespace shared {
+
 namespace {
 
-enum class Kind { kText, kRaw, kNumber, kCode };
-
-struct FieldSpec {
-  int offset;
-  int width;
-  Kind kind;
-};
-
-// The fields in file order; DecodeSettings and EncodeSettings walk it in
-// step with the member list below.
-constexpr FieldSpec kFields[kSettingFields] = {
-    {0, kSystemTitleWidth, Kind::kText},  // system title
-    {50, 1, Kind::kRaw},                  // system drive
-    {kSystemDirectoryOffset, kSystemDirectoryWidth,
-     Kind::kText},                               // system directory
-    {101, kSettingsPasswordWidth, Kind::kText},  // setup password
-    {121, kSettingsPasswordWidth, Kind::kText},  // DOS password
-    {141, kDosExitCommandWidth, Kind::kText},    // DOS exit command
-    {191, 1, Kind::kNumber},                     // sign-on security switch
-    {192, 1, Kind::kNumber},                     // logging switch
-    {193, 1, Kind::kNumber},                     // mouse switch
-    {194, 1, Kind::kCode},                       // title colour
-    {195, 1, Kind::kCode},                       // text colour
-    {196, 1, Kind::kCode},                       // frame colour
-    {197, 1, Kind::kCode},                       // bar background
-    {198, 1, Kind::kCode},                       // bar foreground
-    {199, 1, Kind::kCode},                       // background colour
-    {200, 1, Kind::kCode},                       // border colour
-    {201, kBlankDelayWidth, Kind::kRaw},         // screen-blank delay
-    {206, 4, Kind::kNumber},                     // password attempts
-    {210, 1, Kind::kNumber},                     // auto-run switch
-    {211, 1, Kind::kNumber},                     // letter-select switch
-    {212, 1, Kind::kNumber},                     // key-click switch
-    {213, 4, Kind::kNumber},                     // key-click frequency
-    {217, 1, Kind::kNumber},                     // error-tone switch
-    {218, 4, Kind::kNumber},                     // error-tone frequency
-    {222, kReservedWidth, Kind::kRaw},           // reserved
-};
-
-// Pointers to the members of one Settings, in file order; exactly one of
-// text, number or code is set for each field.
-struct MemberRef {
-  std::string* text = nullptr;
-  int16_t* number = nullptr;
-  int* code = nullptr;
-};
-
-void Members(Settings& s, MemberRef out[kSettingFields]) {
-  out[0].text = &s.system_title;
-  out[1].text = &s.system_drive;
-  out[2].text = &s.system_directory;
-  out[3].text = &s.setup_password;
-  out[4].text = &s.dos_password;
-  out[5].text = &s.dos_exit_command;
-  out[6].number = &s.sign_on_security;
-  out[7].number = &s.logging;
-  out[8].number = &s.mouse;
-  out[9].code = &s.colors.title;
-  out[10].code = &s.colors.text;
-  out[11].code = &s.colors.frame;
-  out[12].code = &s.colors.bar_bg;
-  out[13].code = &s.colors.bar_fg;
-  out[14].code = &s.colors.background;
-  out[15].code = &s.colors.border;
-  out[16].text = &s.screen_blank_delay;
-  out[17].number = &s.password_attempts;
-  out[18].number = &s.auto_run;
-  out[19].number = &s.letter_select;
-  out[20].number = &s.key_click;
-  out[21].number = &s.key_click_frequency;
-  out[22].number = &s.error_tone;
-  out[23].number = &s.error_tone_frequency;
-  out[24].text = &s.reserved;
+constexpr SettingField TextField(const char* name, const char* key, int offset,
+                                 int width, SettingKind kind, SettingText text,
+                                 std::string Settings::*member,
+                                 const char* default_text) {
+  return {.name = name,
+          .key = key,
+          .offset = offset,
+          .width = width,
+          .kind = kind,
+          .text = text,
+          .text_member = member,
+          .default_text = default_text};
 }
+
+constexpr SettingField NumberField(const char* name, const char* key,
+                                   int offset, int width,
+                                   int16_t Settings::*member,
+                                   int default_number) {
+  return {.name = name,
+          .key = key,
+          .offset = offset,
+          .width = width,
+          .kind = SettingKind::kNumber,
+          .number_member = member,
+          .default_number = default_number};
+}
+
+constexpr SettingField CodeField(const char* name, const char* key, int offset,
+                                 int Colors::*member, int default_number) {
+  return {.name = name,
+          .key = key,
+          .offset = offset,
+          .width = 1,
+          .kind = SettingKind::kCode,
+          .code_member = member,
+          .default_number = default_number};
+}
+
+constexpr char kColorPrefix[] = "colors.";
+
+}  // namespace
+
+// The fields in file order, each with the value a configuration that leaves
+// it out gets.
+constexpr SettingField kSettingTable[kSettingFields] = {
+    TextField("system title", "system_title", 0, kSystemTitleWidth,
+              SettingKind::kText, SettingText::kScreen, &Settings::system_title,
+              ""),
+    TextField("system drive", "system_drive", 50, 1, SettingKind::kRaw,
+              SettingText::kScreen, &Settings::system_drive, "C"),
+    TextField("system directory", "system_directory", kSystemDirectoryOffset,
+              kSystemDirectoryWidth, SettingKind::kText, SettingText::kSystem,
+              &Settings::system_directory, ""),
+    TextField("setup password", "setup_password", 101, kSettingsPasswordWidth,
+              SettingKind::kText, SettingText::kPassword,
+              &Settings::setup_password, ""),
+    TextField("DOS password", "dos_password", 121, kSettingsPasswordWidth,
+              SettingKind::kText, SettingText::kPassword,
+              &Settings::dos_password, ""),
+    TextField("DOS exit command", "dos_exit_command", 141, kDosExitCommandWidth,
+              SettingKind::kText, SettingText::kSystem,
+              &Settings::dos_exit_command, ""),
+    NumberField("sign-on security switch", "sign_on_security", 191, 1,
+                &Settings::sign_on_security, 1),
+    NumberField("logging switch", "logging", 192, 1, &Settings::logging, 1),
+    NumberField("mouse switch", "mouse", 193, 1, &Settings::mouse, 1),
+    CodeField("title colour", "colors.title", 194, &Colors::title, 14),
+    CodeField("text colour", "colors.text", 195, &Colors::text, 7),
+    CodeField("frame colour", "colors.frame", 196, &Colors::frame, 11),
+    CodeField("bar background", "colors.bar_background", 197, &Colors::bar_bg,
+              3),
+    CodeField("bar foreground", "colors.bar_foreground", 198, &Colors::bar_fg,
+              15),
+    CodeField("background colour", "colors.background", 199,
+              &Colors::background, 1),
+    CodeField("border colour", "colors.border", 200, &Colors::border, 0),
+    TextField("screen-blank delay", "screen_blank_delay", 201, kBlankDelayWidth,
+              SettingKind::kRaw, SettingText::kScreen,
+              &Settings::screen_blank_delay, "00:00"),
+    NumberField("password attempts", "password_attempts", 206, 4,
+                &Settings::password_attempts, 3),
+    NumberField("auto-run switch", "auto_run", 210, 1, &Settings::auto_run, 0),
+    NumberField("letter-select switch", "letter_select", 211, 1,
+                &Settings::letter_select, 1),
+    NumberField("key-click switch", "key_click", 212, 1, &Settings::key_click,
+                0),
+    NumberField("key-click frequency", "key_click_frequency", 213, 4,
+                &Settings::key_click_frequency, 440),
+    NumberField("error-tone switch", "error_tone", 217, 1,
+                &Settings::error_tone, 1),
+    NumberField("error-tone frequency", "error_tone_frequency", 218, 4,
+                &Settings::error_tone_frequency, 220),
+    TextField("reserved", "reserved", 222, kReservedWidth, SettingKind::kRaw,
+              SettingText::kScreen, &Settings::reserved, "       "),
+};
+
+std::string& SettingTextOf(Settings& s, const SettingField& f) {
+  return s.*f.text_member;
+}
+
+const std::string& SettingTextOf(const Settings& s, const SettingField& f) {
+  return s.*f.text_member;
+}
+
+int SettingNumberOf(const Settings& s, const SettingField& f) {
+  if (f.kind == SettingKind::kCode) return s.colors.*f.code_member;
+  return s.*f.number_member;
+}
+
+void SetSettingNumber(Settings& s, const SettingField& f, int value) {
+  if (f.kind == SettingKind::kCode) {
+    s.colors.*f.code_member = value;
+  } else {
+    s.*f.number_member = static_cast<int16_t>(value);
+  }
+}
+
+bool IsColorSetting(const SettingField& f) {
+  return std::strncmp(f.key, kColorPrefix, sizeof(kColorPrefix) - 1) == 0;
+}
+
+std::string ColorKey(const SettingField& f) {
+  return f.key + sizeof(kColorPrefix) - 1;
+}
+
+namespace {
 
 constexpr int kKeyLength = static_cast<int>(sizeof(kScramblerKey) - 1);
 
-// A clock tick of the PC timer, 1/18.2 second, in milliseconds.
-constexpr double kTickMs = 1000.0 / 18.2;
-constexpr int kKeyClickMs = static_cast<int>(kTickMs * 0.1 + 0.5);  // 5
-constexpr int kErrorToneMs = static_cast<int>(kTickMs + 0.5);       // 55
+// The PC timer ticks 182 times in 10 seconds; a tone lasts a tenth of a
+// tick (5 ms) or one tick (55 ms), rounded to whole milliseconds.
+constexpr int kTicksPerTenSeconds = 182;
+constexpr int RoundedMs(int ten_second_units) {
+  return (ten_second_units + kTicksPerTenSeconds / 2) / kTicksPerTenSeconds;
+}
+constexpr int kKeyClickMs = RoundedMs(1000);    // 5
+constexpr int kErrorToneMs = RoundedMs(10000);  // 55
+static_assert(kKeyClickMs == 5 && kErrorToneMs == 55);
 
 void Advance(KeyStream& ks) {
   ++ks.position;
@@ -129,25 +187,22 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
   std::string raw = bytes.substr(0, kSettingsSize);
   raw.resize(kSettingsSize, '\0');
   Settings s;
-  MemberRef refs[kSettingFields];
-  Members(s, refs);
-  for (int i = 0; i < kSettingFields; ++i) {
-    const FieldSpec& f = kFields[i];
+  for (const SettingField& f : kSettingTable) {
     const std::string plain =
         Descramble(ks, raw.substr(static_cast<size_t>(f.offset),
                                   static_cast<size_t>(f.width)));
     switch (f.kind) {
-      case Kind::kText:
-        *refs[i].text = TrimRight(plain);
+      case SettingKind::kText:
+        SettingTextOf(s, f) = TrimRight(plain);
         break;
-      case Kind::kRaw:
-        *refs[i].text = plain;
+      case SettingKind::kRaw:
+        SettingTextOf(s, f) = plain;
         break;
-      case Kind::kNumber:
-        *refs[i].number = NumberValue(plain);
+      case SettingKind::kNumber:
+        SetSettingNumber(s, f, NumberValue(plain));
         break;
-      case Kind::kCode:
-        *refs[i].code = static_cast<uint8_t>(plain[0]);
+      case SettingKind::kCode:
+        SetSettingNumber(s, f, static_cast<uint8_t>(plain[0]));
         break;
     }
   }
@@ -157,23 +212,20 @@ Settings DecodeSettings(KeyStream& ks, const std::string& bytes) {
 
 // Lays the fields out plain, texts padded or cut, numbers as left-justified
 // decimal text, then scrambles the whole stream from key position 1.
-std::string EncodeSettings(const Settings& settings) {
-  Settings s = settings;
-  MemberRef refs[kSettingFields];
-  Members(s, refs);
+std::string EncodeSettings(const Settings& s) {
   std::string plain;
-  for (int i = 0; i < kSettingFields; ++i) {
-    const auto width = static_cast<size_t>(kFields[i].width);
-    switch (kFields[i].kind) {
-      case Kind::kText:
-      case Kind::kRaw:
-        plain += PadRight(*refs[i].text, width);
+  for (const SettingField& f : kSettingTable) {
+    const auto width = static_cast<size_t>(f.width);
+    switch (f.kind) {
+      case SettingKind::kText:
+      case SettingKind::kRaw:
+        plain += PadRight(SettingTextOf(s, f), width);
         break;
-      case Kind::kNumber:
-        plain += PadRight(std::to_string(*refs[i].number), width);
+      case SettingKind::kNumber:
+        plain += PadRight(std::to_string(SettingNumberOf(s, f)), width);
         break;
-      case Kind::kCode:
-        plain += static_cast<char>(static_cast<uint8_t>(*refs[i].code));
+      case SettingKind::kCode:
+        plain += static_cast<char>(static_cast<uint8_t>(SettingNumberOf(s, f)));
         break;
     }
   }
@@ -183,72 +235,44 @@ std::string EncodeSettings(const Settings& settings) {
 
 // Every setting that EncodeSettings could not store as it is, in file order.
 std::vector<SettingProblem> SettingsProblems(const Settings& s) {
-  Settings copy = s;
-  MemberRef refs[kSettingFields];
-  Members(copy, refs);
-  static const char* const kNames[kSettingFields] = {"system title",
-                                                     "system drive",
-                                                     "system directory",
-                                                     "setup password",
-                                                     "DOS password",
-                                                     "DOS exit command",
-                                                     "sign-on security switch",
-                                                     "logging switch",
-                                                     "mouse switch",
-                                                     "title colour",
-                                                     "text colour",
-                                                     "frame colour",
-                                                     "bar background",
-                                                     "bar foreground",
-                                                     "background colour",
-                                                     "border colour",
-                                                     "screen-blank delay",
-                                                     "password attempts",
-                                                     "auto-run switch",
-                                                     "letter-select switch",
-                                                     "key-click switch",
-                                                     "key-click frequency",
-                                                     "error-tone switch",
-                                                     "error-tone frequency",
-                                                     "reserved"};
   std::vector<SettingProblem> problems;
   for (int i = 0; i < kSettingFields; ++i) {
-    const auto width = static_cast<size_t>(kFields[i].width);
+    const SettingField& f = kSettingTable[i];
+    const auto width = static_cast<size_t>(f.width);
     auto add = [&](const std::string& text) {
-      problems.push_back({i, kNames[i], text});
+      problems.push_back({i, f.name, text});
     };
-    switch (kFields[i].kind) {
-      case Kind::kText:
-      case Kind::kRaw:
+    switch (f.kind) {
+      case SettingKind::kText:
+      case SettingKind::kRaw: {
+        const std::string& text = SettingTextOf(s, f);
         if (i == kSystemDriveField) {
-          if (refs[i].text->size() != 1) add("is not one character");
-        } else if (refs[i].text->size() > width) {
-          add("is " + std::to_string(refs[i].text->size()) +
+          if (text.size() != 1) add("is not one character");
+        } else if (text.size() > width) {
+          add("is " + std::to_string(text.size()) +
               " characters long; the file has room for " +
               std::to_string(width));
         }
         break;
-      case Kind::kNumber:
-        if (std::to_string(*refs[i].number).size() > width) {
-          add(std::to_string(*refs[i].number) + " does not fit in " +
-              std::to_string(width) + (width == 1 ? " digit" : " digits"));
+      }
+      case SettingKind::kNumber: {
+        const std::string digits = std::to_string(SettingNumberOf(s, f));
+        if (digits.size() > width) {
+          add(digits + " does not fit in " + std::to_string(width) +
+              (width == 1 ? " digit" : " digits"));
         }
         break;
-      case Kind::kCode:
-        if (*refs[i].code < 0 || *refs[i].code > 255) {
-          add(std::to_string(*refs[i].code) +
-              " is not a colour code from 0 to 255");
+      }
+      case SettingKind::kCode: {
+        const int code = SettingNumberOf(s, f);
+        if (code < 0 || code > 255) {
+          add(std::to_string(code) + " is not a colour code from 0 to 255");
         }
         break;
+      }
     }
   }
   return problems;
-}
-
-std::string CheckSettings(const Settings& s) {
-  const std::vector<SettingProblem> problems = SettingsProblems(s);
-  if (problems.empty()) return "";
-  return problems.front().name + " " + problems.front().text;
 }
 
 // Choice: a value beyond the 16-bit range is held at the nearest end of it;
@@ -287,23 +311,18 @@ int BlankDelaySeconds(const std::string& raw) {
 bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
                   std::string* error) {
   const std::string path = platform::LinuxPath("TALVEN.SET");
-  std::string why;
-  auto file = platform::File::Open(path, platform::File::Mode::kRead, &why);
-  if (!file) {
-    if (error != nullptr) *error = "cannot open TALVEN.SET: " + why;
-    return false;
-  }
-  std::string bytes(kSettingsSize, '\0');
-  const long got = file->ReadAt(0, bytes.data(), bytes.size());
-  file->Close();
-  if (got < 0) {
-    if (error != nullptr) *error = "cannot read TALVEN.SET";
-    return false;
-  }
-  if (got < kSettingsSize) {
+  std::string why, bytes;
+  if (!platform::ReadWholeFile(path, kSettingsSize, &bytes, &why)) {
     if (error != nullptr) {
-      *error = "TALVEN.SET is too short: " + std::to_string(got) + " bytes, " +
-               std::to_string(kSettingsSize) + " needed";
+      *error = why.empty() ? "cannot read TALVEN.SET"
+                           : "cannot open TALVEN.SET: " + why;
+    }
+    return false;
+  }
+  if (bytes.size() < static_cast<size_t>(kSettingsSize)) {
+    if (error != nullptr) {
+      *error = "TALVEN.SET is too short: " + std::to_string(bytes.size()) +
+               " bytes, " + std::to_string(kSettingsSize) + " needed";
     }
     return false;
   }

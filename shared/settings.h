@@ -53,15 +53,64 @@ struct Settings {
   std::string reserved;  // raw, 7 characters
 };
 
+// How a field is laid out in the settings file.
+enum class SettingKind {
+  kText,    // blank-padded text, read back without the trailing blanks
+  kRaw,     // characters kept exactly as they are
+  kNumber,  // a 16-bit number as left-justified decimal text
+  kCode,    // one byte, 0-255
+};
+
+// How a text field is written in the configuration file.
+enum class SettingText {
+  kScreen,    // shown on the PC screen: the PC character set, as glyphs
+  kSystem,    // a path or a command: the bytes as written
+  kPassword,  // a screen text that dump hides
+};
+
+// One field of the settings file: its name in messages, its key in the
+// configuration ("colors.K" is K in [settings.colors]), its place and
+// width, how it is stored, the member it fills, and the value it has when
+// the configuration leaves it out. Decoding, encoding, the problems check,
+// the configuration reader and writer all walk the table, so a new setting
+// is one row.
+struct SettingField {
+  const char* name = "";
+  const char* key = "";
+  int offset = 0;
+  int width = 0;
+  SettingKind kind = SettingKind::kText;
+  SettingText text = SettingText::kScreen;       // kText and kRaw only
+  std::string Settings::*text_member = nullptr;  // kText and kRaw
+  int16_t Settings::*number_member = nullptr;    // kNumber
+  int Colors::*code_member = nullptr;            // kCode
+  const char* default_text = "";                 // kText and kRaw
+  int default_number = 0;                        // kNumber and kCode
+};
+
+// The fields of the settings file in file order; a SettingProblem names one
+// by its place.
+inline constexpr int kSettingFields = 25;
+inline constexpr int kSystemDriveField = 1;
+inline constexpr int kSystemDirectoryField = 2;
+extern const SettingField kSettingTable[kSettingFields];
+
+// The text member of a kText or kRaw field.
+std::string& SettingTextOf(Settings& s, const SettingField& f);
+const std::string& SettingTextOf(const Settings& s, const SettingField& f);
+// The value of a kNumber or kCode field, and storing one (a number is cut
+// to 16 bits as the member holds it).
+int SettingNumberOf(const Settings& s, const SettingField& f);
+void SetSettingNumber(Settings& s, const SettingField& f, int value);
+// True for the fields of [settings.colors]; the key within it.
+bool IsColorSetting(const SettingField& f);
+std::string ColorKey(const SettingField& f);
+
 // Decodes 229 characters of the settings file.
 Settings DecodeSettings(KeyStream& ks, const std::string& bytes);
 // Encodes settings into the 229 bytes the readers expect (texts padded or
 // cut to their widths).
 std::string EncodeSettings(const Settings& s);
-// The fields of the settings file in file order; a SettingProblem names one
-// by its place.
-inline constexpr int kSettingFields = 25;
-inline constexpr int kSystemDriveField = 1;
 
 // A setting that EncodeSettings cannot store as it stands: its place in the
 // file, its name, and what is wrong ("is 51 characters long; the file has
@@ -74,14 +123,12 @@ struct SettingProblem {
 // Every such setting (a text too long, a number with too many digits, a
 // code outside 0-255, a drive that is not one character), in file order.
 std::vector<SettingProblem> SettingsProblems(const Settings& s);
-// The first of them named in a short sentence; empty when all fit.
-std::string CheckSettings(const Settings& s);
 
 // Reads TALVEN.SET from the current directory into settings, stores the
 // system drive and directory into the hand-over block. False with a reason
 // when the file is missing or short.
-bool ReadSettings(KeyStream& ks, HandOver& block, Settings* settings,
-                  std::string* error);
+[[nodiscard]] bool ReadSettings(KeyStream& ks, HandOver& block,
+                                Settings* settings, std::string* error);
 
 // The numeric value of a number field: blanks ignored, optional sign, digits
 // up to the first other character; no digits give 0.

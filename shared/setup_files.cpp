@@ -4,6 +4,8 @@
 // password) and LOGO.TXT, plus the atomic file writer they all go through.
 #include "shared/setup_files.h"
 
+#include <iterator>
+
 #include "platform/platform.h"
 #include "shared/limits.h"
 #include "shared/trim.h"
@@ -18,13 +20,25 @@ constexpr int kMainSubMenuOffset = 32;
 constexpr int kMainPasswordOffset = 33;
 constexpr int kMainAccessOffset = 53;
 
-// TALVEN.SUB record layout.
-constexpr int kSubTitleOffset = 0;
-constexpr int kSubPasswordOffset = 32;
+// TALVEN.SUB record layout: the text fields at their offsets (the title
+// read back without its trailing blanks, the others as stored), and the
+// access mask between the password and the drive.
+struct SubTextField {
+  const char* name;
+  int offset;
+  int width;
+  bool trimmed;
+  std::string SubMenuRecord::*member;
+};
+constexpr SubTextField kSubTextFields[] = {
+    {"title", 0, kTitleWidth, true, &SubMenuRecord::title},
+    {"password", 32, kPasswordWidth, false, &SubMenuRecord::password},
+    {"drive", 67, 1, false, &SubMenuRecord::drive},
+    {"directory", 68, kSubDirectoryWidth, false, &SubMenuRecord::directory},
+    {"command", 98, kSubCommandWidth, false, &SubMenuRecord::command},
+};
 constexpr int kSubAccessOffset = 52;
-constexpr int kSubDriveOffset = 67;
-constexpr int kSubDirectoryOffset = 68;
-constexpr int kSubCommandOffset = 98;
+constexpr int kSubFieldsBeforeAccess = 2;
 
 std::string Part(const std::string& bytes, int offset, int width) {
   return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(width));
@@ -156,24 +170,47 @@ bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
 }
 
 std::string EncodeSubMenuRecord(const SubMenuRecord& r) {
-  return PadRight(r.title, kTitleWidth) + PadRight(r.password, kPasswordWidth) +
-         MaskBytes(r.access) + PadRight(r.drive, 1) +
-         PadRight(r.directory, kSubDirectoryWidth) +
-         PadRight(r.command, kSubCommandWidth);
+  std::string out;
+  for (int i = 0; i < static_cast<int>(std::size(kSubTextFields)); ++i) {
+    if (i == kSubFieldsBeforeAccess) out += MaskBytes(r.access);
+    const SubTextField& f = kSubTextFields[i];
+    out += PadRight(r.*f.member, static_cast<size_t>(f.width));
+  }
+  return out;
 }
 
 SubMenuRecord DecodeSubMenuRecord(const std::string& bytes) {
   std::string b = bytes.substr(0, kSubRecordSize);
   b.resize(kSubRecordSize, '\0');
   SubMenuRecord r;
-  r.title = TrimRight(Part(b, kSubTitleOffset, kTitleWidth));
-  r.password = Part(b, kSubPasswordOffset, kPasswordWidth);
+  for (const SubTextField& f : kSubTextFields) {
+    const std::string part = Part(b, f.offset, f.width);
+    r.*f.member = f.trimmed ? TrimRight(part) : part;
+  }
   r.access = MaskFrom(Part(b, kSubAccessOffset, kAccessMaskSize));
-  r.drive = Part(b, kSubDriveOffset, 1);
-  r.directory = Part(b, kSubDirectoryOffset, kSubDirectoryWidth);
-  r.command = Part(b, kSubCommandOffset, kSubCommandWidth);
   return r;
 }
+
+namespace {
+
+// Why the reader would not take the record back as written; empty when it
+// would.
+std::string SubMenuRecordProblem(const SubMenuRecord& r) {
+  if (TrimRight(r.title).empty()) {
+    return "a blank title, which would end the sub-menu";
+  }
+  for (const SubTextField& f : kSubTextFields) {
+    if ((r.*f.member).size() <= static_cast<size_t>(f.width)) continue;
+    if (f.width == 1) {
+      return std::string("a ") + f.name + " of more than one character";
+    }
+    return std::string("a ") + f.name + " longer than " +
+           std::to_string(f.width) + " characters";
+  }
+  return "";
+}
+
+}  // namespace
 
 // The sub-menu file: block m from record 26m+1, each block ended by a
 // record of blanks unless it holds all 26 records; records between blocks
@@ -193,20 +230,7 @@ bool EncodeSubMenuFile(const std::map<int, std::vector<SubMenuRecord>>& blocks,
       return false;
     }
     for (const SubMenuRecord& r : records) {
-      std::string problem;
-      if (TrimRight(r.title).empty()) {
-        problem = "a blank title, which would end the sub-menu";
-      } else if (r.title.size() > kTitleWidth) {
-        problem = "a title longer than 32 characters";
-      } else if (r.password.size() > kPasswordWidth) {
-        problem = "a password longer than 20 characters";
-      } else if (r.drive.size() > 1) {
-        problem = "a drive of more than one character";
-      } else if (r.directory.size() > kSubDirectoryWidth) {
-        problem = "a directory longer than 30 characters";
-      } else if (r.command.size() > kSubCommandWidth) {
-        problem = "a command longer than 30 characters";
-      }
+      const std::string problem = SubMenuRecordProblem(r);
       if (!problem.empty()) {
         *error = which + " entry \"" + r.title + "\" has " + problem;
         return false;

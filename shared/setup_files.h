@@ -51,8 +51,9 @@ MainMenuRecord DecodeMainMenuRecord(KeyStream& ks, const std::string& bytes);
 bool ScrambledEndsInBlank(KeyStream ks, const std::string& password);
 // The main menu file from key position 1; false with a reason for a record
 // the reader would not take back as written.
-bool EncodeMainMenuFile(const std::vector<MainMenuRecord>& records,
-                        std::string* bytes, std::string* error);
+[[nodiscard]] bool EncodeMainMenuFile(
+    const std::vector<MainMenuRecord>& records, std::string* bytes,
+    std::string* error);
 
 struct SubMenuRecord {
   std::string title;     // trailing blanks removed
@@ -66,8 +67,9 @@ std::string EncodeSubMenuRecord(const SubMenuRecord& r);
 SubMenuRecord DecodeSubMenuRecord(const std::string& bytes);
 // The sub-menu file from blocks keyed by sub-menu number (0-255); false with
 // a reason for a field too long or a blank title.
-bool EncodeSubMenuFile(const std::map<int, std::vector<SubMenuRecord>>& blocks,
-                       std::string* bytes, std::string* error);
+[[nodiscard]] bool EncodeSubMenuFile(
+    const std::map<int, std::vector<SubMenuRecord>>& blocks, std::string* bytes,
+    std::string* error);
 
 struct UserRecord {
   std::string name;
@@ -85,8 +87,8 @@ struct UserLine {
 std::vector<UserLine> ParseUserFile(const std::string& bytes);
 // The user file from key position 1; false with a reason for an entry the
 // reader would misread.
-bool EncodeUserFile(const std::vector<UserRecord>& users, std::string* bytes,
-                    std::string* error);
+[[nodiscard]] bool EncodeUserFile(const std::vector<UserRecord>& users,
+                                  std::string* bytes, std::string* error);
 // Looks a name up as the shell does: the key position runs from 1 through
 // the password fields passed over.
 std::optional<UserRecord> FindUser(KeyStream& ks, const std::string& bytes,
@@ -97,7 +99,8 @@ std::optional<UserRecord> FindUser(KeyStream& ks, const std::string& bytes,
 std::string EncodeLogo(const std::vector<std::string>& lines);
 
 // Writes bytes to path through a temporary file beside it and a rename.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes,
-                     std::string* error);
+[[nodiscard]] bool WriteFileAtomic(const std::string& path,
+                                   const std::string& bytes,
+                                   std::string* error);
 
 }  // namespace shared

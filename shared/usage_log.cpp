@@ -74,7 +74,9 @@ bool WriteRecord(OpenedLog& log, int n, const LogRecord& r,
   const int64_t old_size = log.file.Size();
   std::string why;
   if (!log.file.WriteAt(offset, bytes.data(), bytes.size(), &why)) {
-    if (old_size >= 0 && offset >= old_size) log.file.Truncate(old_size);
+    if (old_size >= 0 && offset >= old_size && !log.file.Truncate(old_size)) {
+      why += "; the part written could not be cut off again";
+    }
     return Failed(problem, log.linux_path, "write", why);
   }
   return true;
@@ -146,7 +148,8 @@ bool ArchiveFullLog(const OpenedLog& log) {
   if (n > kLastLogArchive) return false;
   if (!platform::WriteWholeFile(log.linux_path, NewHeader(),
                                 platform::WriteOptions{}, &why)) {
-    platform::RemoveFile(archive, nullptr);
+    // Best effort: the log keeps its records under its own name either way.
+    static_cast<void>(platform::RemoveFile(archive, nullptr));
     return false;
   }
   return true;

@@ -78,7 +78,7 @@ struct LogUse {
 
 // Gives the log a new header, emptying it in place under its lock (owner,
 // group and mode stay), or creates it when it is missing.
-bool CreateLog(const Settings& s, std::string* error);
+[[nodiscard]] bool CreateLog(const Settings& s, std::string* error);
 // Blanks the header's user name and, when given the record this shell
 // started, writes its stop time into it if it still holds what was written
 // (in the log, or in the archive the log became). The user name when that

@@ -173,9 +173,10 @@ SystemLogSetting ReadSystemLogSetting(const Settings& s) {
   const std::string dos_path = SystemFile(s, kSystemLogFileName);
   if (FileExists(dos_path) == 0) return setting;
   std::string why, bytes;
-  auto file = platform::File::Open(platform::LinuxPath(dos_path),
-                                   platform::File::Mode::kRead, &why);
-  if (!file || !file->ReadAll(&bytes, kSystemLogFileLimit)) return setting;
+  if (!platform::ReadWholeFile(platform::LinuxPath(dos_path),
+                               kSystemLogFileLimit, &bytes, &why)) {
+    return setting;
+  }
   SystemLogSetting read;
   if (DecodeSystemLogSetting(bytes, &read, &why)) setting = read;
   return setting;
@@ -289,7 +290,7 @@ bool ParseLogFields(const std::string& line, const LogFieldNames& names,
 }
 
 std::string IsoLogDate(const std::string& log_date) {
-  const std::string d = TrimRightBlanksAndZeros(log_date);
+  std::string d = TrimRightBlanksAndZeros(log_date);
   if (d.size() != 8 || d[2] != '-' || d[5] != '-') return d;
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
     if (!IsDigit(d[i])) return d;

@@ -307,7 +307,7 @@ ShellStep LaunchEntry(ShellState& st) {
     return ShellStep::StartShell;
   }
   if (startup) {
-    // Choice: GetDosVersion reports 5 here, so the batch file is never fed
+    // Choice: the DOS version is 5 here, so the batch file is never fed
     // through "COMMAND < " and runs as a script of /bin/sh.
     const std::string batch = "START" + three + ".BAT";
     RunWithTerminal(true, platform::LinuxPath(shared::SystemFile(set, batch)));

@@ -43,7 +43,8 @@ RecordFile OpenMenuFile(const std::string& path, int record_size) {
   if (platform::PathExists(path)) {
     platform::Fatal("cannot read the menu file " + path + ": " + error);
   }
-  platform::File::Open(path, platform::File::Mode::kCreate, &error);
+  static_cast<void>(
+      platform::File::Open(path, platform::File::Mode::kCreate, &error));
   return f;
 }
 

@@ -29,7 +29,7 @@ for p in "\$@"; do
     libgtest-dev) file usr/include/gtest/gtest.h ;;
     cups) file usr/sbin/cupsd ;;
     ncurses-term) file usr/share/terminfo/v/vt320 ;;
-    tmux | mandoc | groff | python3 | lintian) cmd "\$p" ;;
+    tmux | mandoc | groff | python3 | lintian | shellcheck) cmd "\$p" ;;
     ninja-build) cmd ninja ;;
     cups-client) cmd lp ;;
     dpkg-dev) cmd dpkg-shlibdeps ;;
@@ -54,11 +54,11 @@ chmod +x "$work/stub/apt-get" "$work/stub/sudo"
 
 # WHAT: the installs expected on the first run.
 for case in "build:install -y -qq libtomlplusplus-dev" \
-            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client lintian ncurses-term
+            "test:install -y -qq libtomlplusplus-dev tmux ninja-build libgtest-dev clang mandoc groff dpkg-dev python3 cups cups-client lintian ncurses-term shellcheck
 install -y -qq libclang-rt-19-dev"; do
   what=${case%%:*}
   want=${case#*:}
-  rm -rf "$work/root" "$work/calls" "$work/rt/lib/linux/"* "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++,python3,lp,lintian}
+  rm -rf "$work/root" "$work/calls" "$work/rt/lib/linux/"* "$work/stub/"{tmux,ninja,mandoc,groff,dpkg-shlibdeps,clang++,python3,lp,lintian,shellcheck}
   mkdir -p "$work/root/usr/include/ncursesw" && touch "$work/root/usr/include/ncursesw/curses.h"
   run() {
     PATH="$work/stub:$work/bin" TALVEN_DEPS_ROOT="$work/root" \

@@ -7,7 +7,7 @@ set -u
 src=${1:?source directory}
 own=${2:?generator of this build}
 case $own in
-  Ninja*) other="Unix Makefiles"; tool=make ;;
+  Ninja*) other="Unix Makefiles"; tool="make" ;;
   *) other=Ninja; tool=ninja ;;
 esac
 command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }

@@ -10,7 +10,7 @@
 #   check_package_login.sh SOURCE_DIR PACKAGE_BUILD_DIR
 source "$(dirname "${BASH_SOURCE[0]}")/e2e/lib.sh"
 src=${1:?source directory}
-deb=$(ls "${2:?package build directory}"/talven_*.deb 2>/dev/null | head -1)
+deb=$(find "${2:?package build directory}" -maxdepth 1 -name 'talven_*.deb' 2>/dev/null | sort | head -1)
 login=/usr/bin/talven-login
 conf=/etc/talven-login.conf
 

@@ -35,8 +35,9 @@ E2E_LIST=$(mktemp "${TMPDIR:-/tmp}/talven-e2e-list.XXXXXX")
 # last, and removes their sockets (tmux leaves them): they are all named
 # talven-e2e-$$-*.
 e2e_kill_servers() {
-  local dir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u) s
-  for s in "$dir"/talven-e2e-$$-*; do
+  local dir s
+  dir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
+  for s in "$dir"/talven-e2e-"$$"-*; do
     [ -S "$s" ] || continue
     tmux -S "$s" kill-server >/dev/null 2>&1
     rm -f "$s"
@@ -94,7 +95,6 @@ e2e_log_record() { printf '%-20s%-32s%-8s%-8s%-8s' "$@"; }
 # e2e_block FILE SYSDIR USER [PASSWORD]: the hand-over block the setup
 # program gives the report program for the installation in SYSDIR.
 e2e_block() {
-  local member
   member() { printf '%d:%s\n' "${#1}" "$1"; }
   {
     printf 'TALVEN-HANDOVER 1\n'

@@ -22,6 +22,7 @@ sm_session() {
 
 # The menu shell that, after [F2], waits for a line at the prompt of the same
 # terminal and is then started again there.
+# shellcheck disable=SC2034 # used by the tests that source this file
 SM_SHELL_TWICE=(bash -c 'T=$1; "$T"; echo "[exited $?]"; read -r _; exec "$T"' _
   "$TALVEN_BIN/talven")
 

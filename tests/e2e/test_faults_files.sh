@@ -238,7 +238,7 @@ e2e_keys Enter
 e2e_wait "would replace the usage log TALVEN.LOG"
 e2e_keys Enter
 e2e_wait "C) Printer Configuration"
-e2e_expect_eq "no log made from a report" "$(ls "$dir" | grep -ci '^talven\.log$')" 0
+e2e_expect_eq "no log made from a report" "$(find "$dir" -maxdepth 1 -iname talven.log | grep -c .)" 0
 e2e_keys Escape
 e2e_wait "STUB SETUP RAN"
 

@@ -22,6 +22,7 @@ hostile() {
     short) printf 'AB' >"$1" ;;
     garbage)
       local i
+      # shellcheck disable=SC2059 # the format is the byte's octal escape
       for i in $(seq 0 255); do printf "\\$(printf %03o "$i")"; done >"$1"
       cat "$1" "$1" "$1" >"$1.x" && mv "$1.x" "$1"
       ;;

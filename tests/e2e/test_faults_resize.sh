@@ -24,6 +24,7 @@ shrink_and_back() {
   sleep 0.3
   after=$(steady_screen)
   if [ "$before" != "$after" ]; then
+    # shellcheck disable=SC2153 # WHAT is set by the caller
     e2e_fail "$WHAT: screen not the same after the resize"
     diff <(echo "$before") <(echo "$after") >&2
   fi

@@ -39,8 +39,8 @@ program_pid() { fault_program_pid; }
 
 # A descendant of pid $1 whose command line holds $2, waited for.
 descendant() {
-  local i pid
-  for i in $(seq 100); do
+  local pid
+  for _ in $(seq 100); do
     pid=$(pgrep -f -- "$2" | while read -r p; do
       q=$p
       while [ "$q" -gt 1 ]; do

@@ -87,7 +87,7 @@ cupsd -f -c "$c/etc/cupsd.conf" -s "$c/etc/cups-files.conf" &
 cupsd_pid=$!
 export CUPS_SERVER=$c/cups.sock
 for _ in $(seq 100); do lpstat -r >/dev/null 2>&1 && break; sleep 0.05; done
-lpstat -r >/dev/null 2>&1 || skip "the private cupsd did not start: $(cat "$c/log/error_log" 2>/dev/null | tail -3)"
+lpstat -r >/dev/null 2>&1 || skip "the private cupsd did not start: $(tail -3 "$c/log/error_log" 2>/dev/null)"
 lpadmin -p tvbyq -E -v "tofile:$c/out/printed" 2>/dev/null ||
   { echo "FAIL: lpadmin could not add the queue" >&2; exit 1; }
 

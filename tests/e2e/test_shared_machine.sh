@@ -48,7 +48,7 @@ for i in 0 1 2; do
   sm_session "${shells[$i]}" "${accounts[$i]}" "$work" "${SM_SHELL_TWICE[@]}"
 done
 for s in "${shells[@]}"; do sm_sign_on_alice "$s" || e2e_finish; done
-for round in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   for s in "${shells[@]}"; do sm_run_backup "$s"; done
   for s in "${shells[@]}"; do sm_back "$s"; done
 done

@@ -132,7 +132,7 @@ e2e_expect_eq "three records" "$(wc -l <"$work/from_log.csv")" "3"
 
 # A system log whose queue is full: the lines are dropped, the shell goes on.
 start_receiver stall
-python3 - "$ns/log" <<'PY'
+python3 - "$ns/log" <<'PY' || e2e_fail "the system log's queue could not be filled"
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
 s.setblocking(False)
@@ -144,7 +144,6 @@ except BlockingIOError:
 else:
     sys.exit("the queue never filled")
 PY
-[ $? -eq 0 ] || e2e_fail "the system log's queue could not be filled"
 e2e_start stalled "$site" bash -c "$(declare -f in_namespace); ns='$ns'; in_namespace \"\$@\"" _ "$TALVEN_BIN/talven"
 shell_sign_on_alice
 e2e_wait "A) Office" || e2e_finish

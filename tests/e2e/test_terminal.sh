@@ -35,6 +35,7 @@ while IFS='|' read -r how what want; do
   [ -n "$how" ] || continue
   e2e_keys c
   e2e_wait "KEY 99 0" || continue
+  # shellcheck disable=SC2086 # hex bytes are separate words
   case $how in
     keys) e2e_keys "$what" ;;
     hex) e2e_hex $what ;;
@@ -77,6 +78,7 @@ for case_ in "1b|27.0" "1b 1b|27.0 27.0" "1b 1b 4f 41|27.0 0.72" "1b 4f 41|0.72"
   want=${case_#*|}
   e2e_keys c
   e2e_wait "HISTORY 99.0" || continue
+  # shellcheck disable=SC2086 # hex bytes are separate words
   e2e_hex $bytes
   e2e_wait "HISTORY 99.0 $want " 3 || echo "  (sent $bytes)" >&2
   sleep 0.2

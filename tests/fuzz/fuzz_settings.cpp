@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              shared::EncodeSettings(settings));
 
   // Whatever was read can be written back and reads the same.
-  FUZZ_CHECK(shared::CheckSettings(settings).empty());
+  FUZZ_CHECK(shared::SettingsProblems(settings).empty());
   const std::string encoded = shared::EncodeSettings(settings);
   FUZZ_CHECK(encoded.size() == static_cast<size_t>(shared::kSettingsSize));
   shared::KeyStream again;

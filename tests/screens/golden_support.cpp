@@ -32,8 +32,9 @@ bool UpdateRequested() {
 
 }  // namespace
 
-std::string DumpScreen(const shared::Screen& s) {
-  const platform::Grid& g = s.grid;
+std::string DumpScreen(const shared::Screen& s) { return DumpGrid(s.grid); }
+
+std::string DumpGrid(const platform::Grid& g) {
   std::string out;
   for (int row = 0; row < platform::kRows; ++row) {
     for (int col = 0; col < platform::kCols; ++col) {

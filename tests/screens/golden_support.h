@@ -16,6 +16,8 @@ namespace golden {
 // (letters handed out in order of first appearance, row by row), 25 lines of
 // 80 attribute letters, and a line "cursor ROW COL visible|hidden".
 std::string DumpScreen(const shared::Screen& s);
+// The same for a grid as the console shows it.
+std::string DumpGrid(const platform::Grid& g);
 
 // The path of the expected screen NAME.
 std::string GoldenPath(const std::string& name);

@@ -97,7 +97,7 @@ void Write(const TempDir& dir, const Installation& inst) {
   }
   if (inst.write_users) {
     std::string bytes;
-    shared::EncodeUserFile(inst.users, &bytes, &error);
+    if (!shared::EncodeUserFile(inst.users, &bytes, &error)) bytes.clear();
     testing_support::WriteFile(dir.File("TALVEN.USR"), bytes);
   }
   if (!inst.logo.empty()) {

@@ -4,10 +4,14 @@
 // written; the comment above each test names the facts checked.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/script.h"
+#include "setup/commands.h"
+#include "setup/hub.h"
+#include "shared/settings.h"
 #include "tests/screens/golden_support.h"
 #include "tests/screens/ruvak_fixture.h"
 #include "tests/screens/shell_fixture.h"
@@ -138,6 +142,106 @@ TEST_F(GoldenShell, ParameterPrompt) {
   shell_test::Run run = RunWith(inst);
   EXPECT_TRUE(golden::MatchesGolden("shell_parameter_prompt",
                                     golden::DumpScreen(run.st->screen)));
+}
+
+// Checked: frame of style 2 on rows 11 and 17 from column 14 to 62 (201,
+// 47x205, 187; sides 186) in the frame colour: title "Editor", w = 6 + 41 =
+// 47, c = 38 - 23.5 = 14 (half to even), interior columns 15-61; row 13
+// from column 17 "Please insert " in the text colour, "Editor" (31-36) in
+// the title colour, " diskette into drive " (37-57) in the text colour,
+// "A:" (58-59) in the title colour; row 15 from column 25 "then press
+// [RETURN] to continue." (25-56) in the text colour; the cursor hidden.
+TEST_F(GoldenShell, DiskettePrompt) {
+  inst.subs[0][0].command = "WP ,A";
+  shell_test::SignOnAlice();
+  shell_test::TypeLine("A");
+  shell_test::Code(13);
+  shell_test::Run run = RunWith(inst);
+  EXPECT_TRUE(golden::MatchesGolden("shell_diskette_prompt",
+                                    golden::DumpScreen(run.st->screen)));
+}
+
+// Checked: frame of style 2 on rows 13 and 15 from column 1 to 80 (201,
+// 78x205, 187; sides 186 on row 14) in the frame colour; row 14 from column
+// 3 "The requested file is not currently available.  Press " in the text
+// colour, "[RETURN] " (57-65) in the title colour and "to continue." (66-77)
+// in the text colour; the cursor hidden.
+TEST_F(GoldenShell, NotAvailableMessage) {
+  inst.subs[0][0].command = "";
+  shell_test::SignOnAlice();
+  shell_test::TypeLine("A");
+  shell_test::Code(13);
+  shell_test::Run run = RunWith(inst);
+  EXPECT_TRUE(golden::MatchesGolden("shell_not_available",
+                                    golden::DumpScreen(run.st->screen)));
+}
+
+// Checked: an entry password asked in the title pane after one wrong try:
+// "PASSWORD: " at row 6, columns 3-12 in the title colour; the input area
+// of 20 cells from column 13 in the text colour holding "**" for the two
+// characters typed and the mark 219 in column 15, the hidden cursor on it;
+// the last two cells of the title pane (33-34) in the title colour; the
+// status pane (38-78) blank, as typing clears "INVALID PASSWORD"; the
+// sub-menu below unchanged (Editor and Sheets on rows 14 and 15).
+TEST_F(GoldenShell, EntryPasswordPrompt) {
+  inst.subs[0][0].password = "WORD";
+  shell_test::SignOnAlice();
+  shell_test::TypeLine("A");
+  shell_test::Code(13);
+  shell_test::TypeLine("XY");
+  shell_test::Type("AB");
+  shell_test::Run run = RunWith(inst);
+  EXPECT_TRUE(golden::MatchesGolden("shell_entry_password",
+                                    golden::DumpScreen(run.st->screen)));
+}
+
+// ---- Setup hub ----
+
+// The demonstration installation in a temporary directory whose settings
+// name /srv/talven, so that the screen does not depend on where the test
+// runs; the hub stays in the directory it found the settings in.
+class GoldenHub : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::Reset();
+    script::SetNow({2026, 12, 5, 14, 5, 9});
+    std::ostringstream out, err;
+    ASSERT_EQ(setup::SetupMain({"init", tmp.File("sys")}, out, err), 0)
+        << err.str();
+    const std::string set = tmp.File("sys/TALVEN.SET");
+    shared::KeyStream ks;
+    shared::Settings s =
+        shared::DecodeSettings(ks, testing_support::ReadFile(set));
+    s.system_directory = "srv/talven";
+    testing_support::WriteFile(set, shared::EncodeSettings(s));
+    ASSERT_TRUE(platform::ChangeDir(tmp.File("sys")));
+  }
+  testing_support::TempDir tmp;
+};
+
+// Checked: the report program's double frame (rows 1, 5, 23, 25; sides on
+// rows 2-4 and 24) in the frame colour; "S E T U P" (9) from column 36 on
+// row 3 in the title colour; "System directory /srv/talven" (28) from
+// column 40 - 14 = 26 on row 7 in the text colour; the items "A) Return to
+// the Menu Shell", "B) Usage Report", "C) Rebuild from TALVEN.TOML" on rows
+// 10, 12 and 14 from column 27 in the text colour, the bar " Return to the
+// Menu Shell " on A in columns 29-54 in the bar colours (3F); the empty
+// result area, rows 17-21, columns 4-77, in the text colour; "[ESC] -
+// RETURN TO THE MENU SHELL" (32) from row 24, column 24 in the title
+// colour; the cursor hidden.
+TEST_F(GoldenHub, HubScreen) {
+  shared::HandOver block;
+  block.system_drive = "C";
+  block.system_directory = "srv/talven";
+  block.user.user_name = "ALICE";
+  std::ostringstream err;
+  try {
+    setup::RunHub(block, setup::HubStart::kHandedOver, tmp.path(), err);
+    ADD_FAILURE() << "the hub ended without a key";
+  } catch (const script::ScriptEnd&) {
+  }
+  EXPECT_TRUE(
+      golden::MatchesGolden("setup_hub", golden::DumpGrid(script::Shown())));
 }
 
 // ---- Report program ----

@@ -185,17 +185,6 @@ TEST(DosPathTest, DosServices) {
   EXPECT_EQ(shared::FileExists(base + "\\APPS\\CALC"), 0);
   EXPECT_EQ(shared::FileExists(base + "\\APPS\\NONE.EXE"), 0);
 
-  const shared::DosVersion v = shared::GetDosVersion();
-  EXPECT_EQ(v.major, 5);
-  EXPECT_EQ(v.minor, 0);
-
-  shared::SelectDrive("d:");
-  EXPECT_EQ(shared::CurrentDrive(), "D");
-  shared::SelectDrive("C:");
-  EXPECT_EQ(shared::CurrentDrive(), "C");
-  shared::SelectDrive("c");
-  EXPECT_EQ(shared::CurrentDrive(), "C");
-
   EXPECT_EQ(shared::ChangeDirectory(base + "\\APPS\\Calc"), 0);
   EXPECT_EQ(platform::CurrentDir(), dir.File("apps/calc"));
   EXPECT_EQ(shared::ChangeDirectory(base + "\\APPS\\CALC\\CALC.EXE"), 1);

@@ -166,3 +166,40 @@ TEST(FileWriter, InPlaceUpdateUnderTheLockOfTheCurrentFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader beside the writer: at most the limit, only a regular file, the
+// reason when it cannot be opened.
+TEST(FileReader, ReadsUpToTheLimitFromRegularFilesOnly) {
+  TempDir dir;
+  WriteFile(dir.File("ten"), "0123456789");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.File("sub"));
+  const struct {
+    const char* name;
+    size_t limit;
+    bool ok;
+    const char* bytes;
+  } cases[] = {
+      {"ten", 100, true, "0123456789"},
+      {"ten", 4, true, "0123"},
+      {"ten", 0, true, ""},
+      {"missing", 100, false, ""},
+      {"fifo", 100, false, ""},
+      {"sub", 100, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "old", error;
+    const bool ok =
+        platform::ReadWholeFile(dir.File(c.name), c.limit, &bytes, &error);
+    EXPECT_EQ(ok, c.ok) << c.name;
+    if (ok) {
+      EXPECT_EQ(bytes, c.bytes) << c.name;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.name;
+    }
+  }
+}
+
+}  // namespace

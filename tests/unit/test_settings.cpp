@@ -1,6 +1,7 @@
 // The scrambler, the settings file layout and the tones made from settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,42 @@ TEST(SettingsTest, DecodeEdgeValues) {
   EXPECT_EQ(shared::SystemFile(s, "TALVEN.LOG"), " :\\.\\TALVEN.LOG");
 }
 
+// The table is the layout: each field starts where the one before ends, the
+// last ends at the file's size, no key is given twice, and each row names
+// the member its kind uses.
+TEST(SettingsTest, FieldTableCoversTheFileOnce) {
+  int next = 0;
+  std::vector<std::string> keys;
+  for (const shared::SettingField& f : shared::kSettingTable) {
+    SCOPED_TRACE(f.key);
+    EXPECT_EQ(f.offset, next);
+    EXPECT_GT(f.width, 0);
+    next = f.offset + f.width;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), f.key), 0);
+    keys.emplace_back(f.key);
+    switch (f.kind) {
+      case shared::SettingKind::kText:
+      case shared::SettingKind::kRaw:
+        EXPECT_NE(f.text_member, nullptr);
+        break;
+      case shared::SettingKind::kNumber:
+        EXPECT_NE(f.number_member, nullptr);
+        break;
+      case shared::SettingKind::kCode:
+        EXPECT_NE(f.code_member, nullptr);
+        EXPECT_EQ(f.width, 1);
+        break;
+    }
+  }
+  EXPECT_EQ(next, shared::kSettingsSize);
+  EXPECT_STREQ(shared::kSettingTable[shared::kSystemDriveField].key,
+               "system_drive");
+  EXPECT_STREQ(shared::kSettingTable[shared::kSystemDirectoryField].key,
+               "system_directory");
+  EXPECT_EQ(shared::kSettingTable[shared::kSystemDirectoryField].offset,
+            shared::kSystemDirectoryOffset);
+}
+
 TEST(SettingsTest, EncodeKnownBytesAndRoundTrip) {
   const std::string plain =
       PlainSettings("Talven Demonstration System", "C", "srv/talven");
@@ -224,11 +261,11 @@ TEST(SettingsTest, EncodeKnownBytesAndRoundTrip) {
   EXPECT_EQ(shared::EncodeSettings(back), bytes);
 }
 
-TEST(SettingsTest, CheckSettingsNamesWhatDoesNotFit) {
+TEST(SettingsTest, SettingsProblemsNamesWhatDoesNotFit) {
   shared::Settings s;
   s.system_drive = "C";
   s.system_directory = "srv/talven";
-  EXPECT_EQ(shared::CheckSettings(s), "");
+  EXPECT_TRUE(shared::SettingsProblems(s).empty());
   struct Case {
     void (*change)(shared::Settings&);
     const char* words;
@@ -244,8 +281,10 @@ TEST(SettingsTest, CheckSettingsNamesWhatDoesNotFit) {
   for (const Case& c : cases) {
     shared::Settings bad = s;
     c.change(bad);
-    EXPECT_NE(shared::CheckSettings(bad).find(c.words), std::string::npos)
-        << c.words << ": " << shared::CheckSettings(bad);
+    const std::vector<shared::SettingProblem> problems =
+        shared::SettingsProblems(bad);
+    ASSERT_EQ(problems.size(), 1u) << c.words;
+    EXPECT_EQ(problems[0].name, c.words);
   }
 }
 
@@ -264,8 +303,6 @@ TEST(SettingsTest, SettingsProblemsListsEveryFaultInFileOrder) {
   EXPECT_EQ(problems[1].name, "error-tone switch");
   EXPECT_EQ(problems[1].text, "12 does not fit in 1 digit");
   EXPECT_EQ(problems[2].field, shared::kSettingFields - 1);
-  EXPECT_EQ(shared::CheckSettings(s),
-            "system title is 51 characters long; the file has room for 50");
 }
 
 TEST(SettingsTest, ReadSettingsFromCurrentDirectory) {

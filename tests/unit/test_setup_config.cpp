@@ -766,6 +766,27 @@ TEST(SetupConfigTest, EveryByteOfEveryTextFieldRoundTrips) {
 // A configuration that nobody could use is refused with the file and line,
 // unless the flag says that is meant: an empty file, one cut off before its
 // menus or users, sign-on security without users.
+// Characters beyond ASCII where TOML wants a blank or a key (an accented
+// letter, a Greek one, an ideographic comma) are a syntax error on their
+// line, like any other stray character.
+TEST(SetupConfigTest, StrayCharactersBeyondAsciiAreSyntaxErrors) {
+  const char* const kTexts[] = {
+      "\xC3\xA9",                                         // U+00E9 alone
+      "\xCF\x8D\x10u",                                    // U+03CD
+      "[settings]\nsystem_title = \"x\" \xE3\x80\x81\n",  // U+3001
+      "[settings]\n\xEF\xBC\x81 = 1\n",                   // U+FF01
+  };
+  for (const char* text : kTexts) {
+    setup::Config config;
+    std::vector<setup::Problem> problems, warnings;
+    EXPECT_FALSE(
+        setup::ParseConfig(text, "stray.toml", &config, &problems, &warnings))
+        << text;
+    ASSERT_EQ(problems.size(), 1u) << text;
+    EXPECT_GE(problems[0].line, 1) << text;
+  }
+}
+
 TEST(SetupConfigTest, UnusableConfigurationIsRefusedUnlessMeant) {
   platform::script::Reset();
   TempDir tmp;
