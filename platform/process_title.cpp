@@ -4,6 +4,7 @@
 // follows it holds the title and zeros. /proc/PID/cmdline then reads the
 // title (the kernel follows a title past the end of the arguments into the
 // area of the environment).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,15 +32,21 @@ void KeepArgumentArea(int argc, char** argv) {
   while (environ != nullptr && environ[count] != nullptr) ++count;
   // The environment strings right after the arguments join the area; they
   // are copied first, so that getenv keeps finding them.
-  bool follows = count > 0 && environ[0] == end;
+  const bool follows = count > 0 && environ[0] == end;
   if (follows) {
     char** copy = static_cast<char**>(std::malloc((count + 1) * sizeof(char*)));
-    if (copy == nullptr) follows = false;
-    for (size_t i = 0; follows && i < count; ++i) {
-      copy[i] = strdup(environ[i]);
-      if (copy[i] == nullptr) follows = false;
+    size_t copied = 0;
+    while (copy != nullptr && copied < count) {
+      copy[copied] = strdup(environ[copied]);
+      if (copy[copied] == nullptr) break;
+      ++copied;
     }
-    if (follows) {
+    if (copy == nullptr || copied < count) {
+      // Out of memory: the environment stays where it is, and so the title
+      // keeps to the arguments' room.
+      for (size_t i = 0; i < copied; ++i) std::free(copy[i]);
+      std::free(copy);
+    } else {
       for (size_t i = 0; i < count && environ[i] == end; ++i) {
         end = environ[i] + std::strlen(environ[i]) + 1;
       }
@@ -54,7 +61,7 @@ void KeepArgumentArea(int argc, char** argv) {
 void SetProcessTitle(const std::string& title) {
   if (area == nullptr || area_size < 2) return;
   const size_t n = std::min(title.size(), area_size - 1);
-  std::memcpy(area, title.data(), n);
+  std::copy_n(title.data(), n, area);
   std::memset(area + n, 0, area_size - n);
 }
 

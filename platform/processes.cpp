@@ -82,7 +82,7 @@ std::string TerminalOf(long pid, long tty_nr) {
   const std::string fd0 = "/proc/" + std::to_string(pid) + "/fd/0";
   const ssize_t n = ::readlink(fd0.c_str(), link, sizeof link - 1);
   if (n > 0) {
-    const std::string path(link, static_cast<size_t>(n));
+    std::string path(link, static_cast<size_t>(n));
     struct stat st;
     if (path.rfind("/dev/", 0) == 0 && path != "/dev/null" &&
         ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {

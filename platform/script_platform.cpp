@@ -247,7 +247,7 @@ void SetProgramName(const char* name) { State().program_name = name; }
 
 // Scripted runs end by throwing, with the state they would finish already
 // gone; the hook is not kept.
-void SetEndingHook(std::function<void()>) {}
+void SetEndingHook(std::function<void()>) {}  // NOLINT(performance-*)
 
 std::string SeatDirectory() { return State().seat_dir; }
 std::string SeatTerminalName() { return State().terminal; }

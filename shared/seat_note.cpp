@@ -163,7 +163,9 @@ void FinishSetupStay(const Settings& s, const std::string& path) {
       note.record.linux_path != platform::LinuxPath(LogPath(s))) {
     return;
   }
-  platform::RemoveFile(path, nullptr);
+  // A Setup note counts only for this process, which is ending, so the record
+  // is closed even when the note cannot be removed.
+  static_cast<void>(platform::RemoveFile(path, nullptr));
   CloseLastRecord(s, note.record);
 }
 

@@ -44,7 +44,7 @@ int IdleWaitMs(ShellState& st) {
     st.idle.due = true;
     return -1;
   }
-  return static_cast<int>(std::min<int64_t>(left, 24 * 3600 * 1000));
+  return static_cast<int>(std::min<int64_t>(left, int64_t{24} * 3600 * 1000));
 }
 
 int ShellWaitMs(ShellState& st) {

@@ -158,7 +158,8 @@ e2e_expect_eq "the stay at the prompt" "$(record "$n" | cut -c21-23)" "DOS"
 e2e_tmux kill-session -t login
 expect_closed "hang-up at the prompt" "$n"
 home=$(getent passwd "$member" | cut -d: -f6)
-notes=$(ls "/run/user/$(id -u "$member")/talven" "$home/.local/state/talven" 2>/dev/null | grep seat- || true)
+notes=$(find "/run/user/$(id -u "$member")/talven" "$home/.local/state/talven" \
+  -maxdepth 1 -name 'seat-*' -printf '%f\n' 2>/dev/null || true)
 e2e_expect_eq "seat notes left after the hang-up" "$notes" ""
 sed -i '/^shell_users=/d' "$conf"
 

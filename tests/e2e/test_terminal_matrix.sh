@@ -51,6 +51,8 @@ steady() {
 key() {
   local hex
   hex=$(tput -T"$1" "$2" 2>/dev/null | od -An -tx1)
+  # The bytes go as separate words.
+  # shellcheck disable=SC2086
   if [ -n "$hex" ]; then e2e_hex $hex; else e2e_keys "$3"; fi
 }
 

@@ -196,7 +196,7 @@ TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
   EXPECT_EQ(setup_test::RunSetup({"finish-stay", dir.File("nowhere"), "pts-7"})
                 .status,
             1);
-  platform::ChangeDir(was_in);
+  EXPECT_TRUE(platform::ChangeDir(was_in));
 }
 
 }  // namespace
