@@ -37,7 +37,11 @@ for with_log in no yes; do
   # The shell goes on without its log and says so once.
   e2e_start "sh-$with_log" "$dir" "$TALVEN_BIN/talven"
   shell_sign_on_alice
-  e2e_wait "LOG NOT KEPT: READ-ONLY FILE SYSTEM" 1 || e2e_wait "LOG NOT KEPT: PERMISSION DENIED"
+  # The reason: a read-only mount as root, the permissions otherwise.
+  case $(id -u) in
+    0) e2e_wait "LOG NOT KEPT: READ-ONLY FILE SYSTEM" ;;
+    *) e2e_wait "LOG NOT KEPT: PERMISSION DENIED" ;;
+  esac
   e2e_keys F1
   e2e_wait "USER NAME:"
   kill -TERM "$(fault_program_pid)"
