@@ -78,6 +78,15 @@ std::string LinuxPath(const std::string& dos_path) {
   }
   if (!part.empty()) parts.push_back(part);
 
+  // A path whose every name is spelled as on disk is the common case: one
+  // look at the whole path answers it, and only a miss walks the names.
+  std::string exact = absolute ? "/" : "";
+  for (const std::string& p : parts) {
+    if (!exact.empty() && exact.back() != '/') exact += '/';
+    exact += p;
+  }
+  if (!exact.empty() && Exists(exact)) return exact;
+
   std::string out = absolute ? "/" : "";
   bool searching = true;
   for (const std::string& p : parts) {
