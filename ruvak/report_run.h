@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ struct RunEntry {
 
 struct ReportRun {
   std::optional<platform::File> log;  // open from the selection to the end
-  std::string log_bytes;              // the log, read once
+  std::unique_ptr<char[]> log_bytes;  // the log, read once
+  size_t log_size = 0;                // bytes of it read
   int32_t record_count = 0;           // whole records in the log
   int16_t primary = 0, secondary = 1, third = 2;
   // Log record numbers in report order, positions from 1 (entry 0 unused).

@@ -3,6 +3,7 @@
 // levels into the report order, and the runs of the third level.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ruvak/report_run.h"
 #include "shared/dos.h"
@@ -29,7 +30,7 @@ std::string_view DateField(std::string_view rec) {
 }
 
 std::string_view Record(const ReportRun& run, int32_t number) {
-  return std::string_view(run.log_bytes)
+  return std::string_view(run.log_bytes.get(), run.log_size)
       .substr(static_cast<size_t>(number - 1) * shared::kLogRecordSize,
               shared::kLogRecordSize);
 }
@@ -100,18 +101,18 @@ bool OpenReportLog(const shared::Settings& s, ReportRun* run,
   // of 76 bytes, and the passes then work in memory; bytes beyond them
   // (a file made larger from outside) are not read.
   const int64_t size = file->Size();
-  std::string bytes(
-      std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit),
-      '\0');
-  const long got =
-      bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
+  const size_t want =
+      std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit);
+  // Not cleared first: only the bytes read are ever looked at.
+  std::unique_ptr<char[]> bytes(new char[want > 0 ? want : 1]);
+  const long got = want == 0 ? 0 : file->ReadAt(0, bytes.get(), want);
   if (got < 0) {
     *error = "TALVEN.LOG cannot be read";
     return false;
   }
-  bytes.resize(static_cast<size_t>(got));
+  run->log_size = static_cast<size_t>(got);
   run->record_count =
-      static_cast<int32_t>(bytes.size() / shared::kLogRecordSize);
+      static_cast<int32_t>(run->log_size / shared::kLogRecordSize);
   run->log_bytes = std::move(bytes);
   run->log = std::move(file);
   return true;
@@ -339,6 +340,29 @@ LevelKey PackLevel(std::string_view record, int16_t key, int16_t case_flag) {
   return k;
 }
 
+// The third-level value of an entry, folded: the date key or the whole user
+// name or application, packed as Pack<4> packs it.
+ThirdKeyValue PackThird(const RunEntry& e, int16_t third) {
+  static_assert(shared::kLogUserWidth == 20 && shared::kLogAppWidth == 32);
+  ThirdKeyValue k;
+  if (third == kSortUser) {
+    const char* p = e.user_name.data();
+    k.word = {LoadHigh<8>(p), LoadHigh<8>(p + 8), LoadHigh<4>(p + 16), 0};
+    k.size = shared::kLogUserWidth;
+  } else if (third == kSortApplication) {
+    const char* p = e.application.data();
+    k.word = {LoadHigh<8>(p), LoadHigh<8>(p + 8), LoadHigh<8>(p + 16),
+              LoadHigh<8>(p + 24)};
+    k.size = shared::kLogAppWidth;
+  } else {
+    char date_key[6];
+    k.word = {LoadHigh<6>(DateKeyOf8(e.date, date_key).data()), 0, 0, 0};
+    k.size = 6;
+  }
+  for (uint64_t& w : k.word) w = FoldWord(w);
+  return k;
+}
+
 }  // namespace
 
 void SortIndex(const std::vector<std::string>& keys,
@@ -517,12 +541,8 @@ NextRunResult NextRun(ReportState& st, ReportRun& run) {
   const int32_t m = static_cast<int32_t>(run.run.size()) - 1;
   std::vector<Slot<ThirdKeyValue>> slots(static_cast<size_t>(m) + 1);
   for (int32_t e = 1; e <= m; ++e) {
-    const RunEntry& entry = run.run[static_cast<size_t>(e)];
-    char date_key[6];
-    const std::string_view value = run.third == kSortDate
-                                       ? DateKeyOf8(entry.date, date_key)
-                                       : WholeField(entry, run.third);
-    slots[static_cast<size_t>(e)] = {Pack<4>(value, 0), e};
+    slots[static_cast<size_t>(e)] = {
+        PackThird(run.run[static_cast<size_t>(e)], run.third), e};
   }
   ShellPasses(slots, m);
   run.run_index.assign(static_cast<size_t>(m) + 1, 0);
@@ -565,6 +585,7 @@ bool SelectRecords(ReportState& st, ReportRun& run, Selection* sel) {
   const ReportRequest& r = st.request;
   const std::string from_key = DateKey(r.from_date);
   const std::string to_key = DateKey(r.to_date);
+  sel->records.reserve(static_cast<size_t>(std::max(run.record_count, 0)) + 1);
   for (int32_t number = 3; number <= run.record_count; ++number) {
     const std::string_view rec = Record(run, number);
     if (InRanges(rec, r, from_key, to_key)) {
