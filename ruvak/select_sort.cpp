@@ -39,13 +39,6 @@ uint8_t Fold(uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
 }
 
-// Whole value of a key column: the field itself for run boundaries.
-std::string_view WholeField(const RunEntry& e, int16_t key) {
-  if (key == kSortUser) return e.user_name;
-  if (key == kSortApplication) return e.application;
-  return e.date;
-}
-
 // Whether two entries hold the same bytes in a key column's whole field.
 bool SameField(const RunEntry& a, const RunEntry& b, int16_t key) {
   if (key == kSortUser) {
