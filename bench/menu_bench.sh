@@ -29,4 +29,5 @@ mkdir "$work/plain" "$work/mouse" "$work/logo"
 "$build/bench/menu_install" "$work/logo"
 truncate -s 64M "$work/logo/LOGO.TXT"
 command -v tmux >/dev/null || { echo "menu_bench: needs tmux" >&2; exit 1; }
-python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse" "$work/logo"
+mkdir "$work/floor"
+python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse" "$work/logo" "$work/floor"
