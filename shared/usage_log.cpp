@@ -159,10 +159,19 @@ std::optional<OpenedLog> FileOfRecord(const OpenedLog& log,
   return std::nullopt;
 }
 
+// A usage record for the system log, sent once the log is unlocked, so that
+// the other shells never wait for the system log's setting or socket.
+struct PendingSend {
+  LogRecord record;
+  int number = 0;
+};
+
 // Writes the stop time into a record this shell started, only when it
-// still holds the bytes written; the user when it was a DOS stay.
-std::optional<std::string> FinishRecord(const Settings& s, OpenedLog& file,
-                                        const StartedRecord& started) {
+// still holds the bytes written; the user when it was a DOS stay. The
+// finished record is left in *send.
+std::optional<std::string> FinishRecord(OpenedLog& file,
+                                        const StartedRecord& started,
+                                        std::optional<PendingSend>* send) {
   if (started.number < 3) return std::nullopt;
   LogRecord record = ReadRecord(file, started.number);
   if (EncodeLogRecord(record) != started.bytes) return std::nullopt;
@@ -172,7 +181,7 @@ std::optional<std::string> FinishRecord(const Settings& s, OpenedLog& file,
   }
   record.stop_time = TimeText(platform::Now());
   WriteRecord(file, started.number, record);
-  SendUsageRecord(s, record, started.number);
+  *send = PendingSend{record, started.number};
   if (TrimRight(record.application) == "DOS") {
     return TrimRight(record.user_name);
   }
@@ -280,13 +289,12 @@ bool CreateLog(const Settings& s, std::string* error) {
   return fail("create");
 }
 
-// Blanks the header's user; then finishes the record this shell started.
-// Choice: the record the header names is written back as read, as it
-// always was (the first start of a new log gives record 2 its zero bytes),
-// but only the shell that started a record gives it a stop time.
-std::optional<std::string> CloseLastRecord(
-    const Settings& s, const std::optional<StartedRecord>& started) {
-  if (s.logging == 0) return std::nullopt;
+namespace {
+
+// CloseLastRecord under the log's lock.
+std::optional<std::string> CloseLastRecordLocked(
+    const Settings& s, const std::optional<StartedRecord>& started,
+    std::optional<PendingSend>* send) {
   OpenedLog log = OpenLog(s);
   LogRecord header = ReadRecord(log, 1);
   const int n = NumberValue(header.start_time);
@@ -294,10 +302,26 @@ std::optional<std::string> CloseLastRecord(
   WriteRecord(log, 1, header);
   WriteRecord(log, n, ReadRecord(log, n));
   if (!started.has_value()) return std::nullopt;
-  if (started->log == log.file.Id()) return FinishRecord(s, log, *started);
+  if (started->log == log.file.Id()) return FinishRecord(log, *started, send);
   std::optional<OpenedLog> archive = FileOfRecord(log, *started);
   if (!archive.has_value()) return std::nullopt;
-  return FinishRecord(s, *archive, *started);
+  return FinishRecord(*archive, *started, send);
+}
+
+}  // namespace
+
+// Blanks the header's user; then finishes the record this shell started.
+// Choice: the record the header names is written back as read, as it
+// always was (the first start of a new log gives record 2 its zero bytes),
+// but only the shell that started a record gives it a stop time.
+std::optional<std::string> CloseLastRecord(
+    const Settings& s, const std::optional<StartedRecord>& started) {
+  if (s.logging == 0) return std::nullopt;
+  std::optional<PendingSend> send;
+  std::optional<std::string> dos_user =
+      CloseLastRecordLocked(s, started, &send);
+  if (send.has_value()) SendUsageRecord(s, send->record, send->number);
+  return dos_user;
 }
 
 // Appends an unfinished record and names it in the header.
@@ -332,13 +356,14 @@ std::optional<StartedRecord> WriteStartRecord(const Settings& s,
   new_header.date = header.date;
   new_header.start_time = " " + std::to_string(n);
   WriteRecord(log, 1, new_header);
-  SendUsageRecord(s, record, n);
 
   StartedRecord started;
   started.number = n;
   started.bytes = EncodeLogRecord(record);
   started.log = log.file.Id();
   started.linux_path = log.linux_path;
+  log.file.Close();  // the lock goes before the system log is sent to
+  SendUsageRecord(s, record, n);
   return started;
 }
 
