@@ -107,7 +107,7 @@ int Run(const std::string& out, int16_t primary, int16_t secondary) {
           .count();
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("report run in process: %.3f s, peak memory %ld KB\n", seconds,
+  std::printf("report run in process: %.4f s, peak memory %ld KB\n", seconds,
               usage.ru_maxrss);
   return 0;
 }

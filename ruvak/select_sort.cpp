@@ -639,6 +639,13 @@ bool SortGroups(ReportState& st, ReportRun& run, const Selection& sel) {
   int32_t first = 1;
   for (int32_t i = 1; i <= count + 1; ++i) {
     const LevelKey* key = nullptr;
+    // The entries come in the order of the first level, from all over the
+    // selection: the one a few places ahead is asked for now.
+    constexpr int32_t kAhead = 8;
+    if (i + kAhead <= count) {
+      __builtin_prefetch(&sel.records[static_cast<size_t>(
+          sel.order[static_cast<size_t>(i + kAhead)])]);
+    }
     if (i <= count) {
       if (EscWaiting(st) && AbortPrompt(st)) return false;
       key = &sel.records[static_cast<size_t>(sel.order[static_cast<size_t>(i)])]
