@@ -174,7 +174,8 @@ def open_sub_menu(r):
 def round_trips(shells, times):
     """Sends the entry's key to every shell at once, `times` times; each
     trip lasts from the key to the last byte of its menu drawn again.
-    Returns milliseconds, one per shell and trip."""
+    Returns milliseconds, one per shell and trip. The reading loop does as
+    little as it can, so that with many shells it adds little of its own."""
     out = []
     for _ in range(times):
         for r in shells:
@@ -184,36 +185,39 @@ def round_trips(shells, times):
         wait_second_edge(shells[0])
         for r in shells:
             r.drain(0)
-        sent = {}
+        poller = bench_lib.select.poll()
+        for r in shells:
+            poller.register(r.fd, bench_lib.select.POLLIN)
+        sent, last, tail, done = {}, {}, {}, set()
         for r in shells:
             sent[r.fd] = time.monotonic()
             os.write(r.fd, b"\r")
-        last = dict(sent)
-        pending = {r.fd: r for r in shells}
-        got = {fd: b"" for fd in sent}
-        seen = set()
+            last[r.fd] = sent[r.fd]
+            tail[r.fd] = b""
+        pending = set(sent)
         end = time.monotonic() + 5.0
         while pending and time.monotonic() < end:
-            ready, _, _ = bench_lib.select.select(list(pending), [], [], QUIET_TRIP)
-            if not ready:
-                # Every shell that has drawn and been quiet since is done.
-                now = time.monotonic()
-                for fd in list(pending):
-                    if fd in seen and now - last[fd] >= QUIET_TRIP:
-                        del pending[fd]
+            events = poller.poll(QUIET_TRIP * 1000)
+            now = time.monotonic()
+            if not events:
+                # Every shell whose menu is back and quiet since is done.
+                for fd in [fd for fd in pending if fd in done and now - last[fd] >= QUIET_TRIP]:
+                    pending.discard(fd)
+                    poller.unregister(fd)
                 continue
-            for fd in ready:
+            for fd, _ in events:
                 try:
                     chunk = os.read(fd, 65536)
                 except OSError:
-                    del pending[fd]
+                    pending.discard(fd)
+                    poller.unregister(fd)
                     continue
-                pending[fd].data += chunk
-                last[fd] = time.monotonic()
-                got[fd] += chunk
+                last[fd] = now
                 # The menu is back once its last entry is drawn again.
-                if b"number 13" in got[fd]:
-                    seen.add(fd)
+                seen = tail[fd] + chunk
+                if b"number 13" in seen:
+                    done.add(fd)
+                tail[fd] = seen[-16:]
         out += [(last[fd] - sent[fd]) * 1000.0 for fd in sent]
     return out
 
