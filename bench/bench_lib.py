@@ -123,6 +123,10 @@ class Run:
 
 
 def _which(name):
+    """The program's path as the parent sees it (the child changes its
+    directory before the exec)."""
+    if "/" in name:
+        return os.path.abspath(name)
     for d in os.environ.get("PATH", "/usr/bin:/bin").split(":"):
         p = os.path.join(d, name)
         if os.access(p, os.X_OK):
