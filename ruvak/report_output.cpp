@@ -421,12 +421,17 @@ namespace {
 // two digits of seconds); -1 for anything else.
 int ClockMinutes(std::string_view t) {
   if (t.size() != 8 || t[2] != ':' || t[5] != ':') return -1;
-  for (const size_t i : {0, 1, 3, 4, 6, 7}) {
-    if (t[i] < '0' || t[i] > '9') return -1;
+  auto digit = [&](size_t i) {
+    return static_cast<unsigned>(static_cast<uint8_t>(t[i])) - '0';
+  };
+  const unsigned h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
+  // One test for all six: a byte that is no digit gives a value above 9.
+  if ((h1 > 9) | (h2 > 9) | (m1 > 9) | (m2 > 9) | (digit(6) > 9) |
+      (digit(7) > 9)) {
+    return -1;
   }
-  const int h = (t[0] - '0') * 10 + (t[1] - '0');
-  const int m = (t[3] - '0') * 10 + (t[4] - '0');
-  return h > 23 || m > 59 ? -1 : h * 60 + m;
+  const unsigned h = h1 * 10 + h2, m = m1 * 10 + m2;
+  return h > 23 || m > 59 ? -1 : static_cast<int>(h * 60 + m);
 }
 
 // The three time columns, blank-separated, of two clock times, as nearly
