@@ -86,6 +86,16 @@ std::string LinuxPath(const std::string& dos_path) {
     exact += p;
   }
   if (!exact.empty() && Exists(exact)) return exact;
+  // A name missing from a directory that is spelled as on disk (a file not
+  // made yet, in another case): only that directory is searched.
+  if (parts.size() >= 2 && parts.back() != "." && parts.back() != "..") {
+    const std::string dir =
+        exact.substr(0, exact.size() - parts.back().size() - 1);
+    if (Exists(dir)) {
+      const std::string found = FindComponent(dir, parts.back());
+      return dir + "/" + (found.empty() ? parts.back() : found);
+    }
+  }
 
   std::string out = absolute ? "/" : "";
   bool searching = true;

@@ -36,6 +36,8 @@ TEST(DosPathTest, ComponentsFoundWithoutRegardToCase) {
       {root + "\\SRV\\TALVEN\\TALVEN.LOG", d + "/srv/talven/TALVEN.LOG"},
       {root + "/Srv/Talven/LOGO.TXT", d + "/srv/talven/Logo.Txt"},
       {root + "\\srv\\talven\\talven.set", d + "/srv/talven/TALVEN.SET"},
+      {root + "\\srv\\talven\\LOGO.TXT", d + "/srv/talven/Logo.Txt"},
+      {root + "\\srv\\talven\\..", d + "/srv/talven/.."},
       {root + "\\MIXED\\SUB", d + "/Mixed/Sub"},
       // A spelling that is there wins over the others; else the smallest.
       {root + "\\srv\\talven\\Both.txt", d + "/srv/talven/Both.txt"},
