@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Measures the menu shell against two menu programs of the system in a
-pseudo-terminal of 80x25, the three taking turns run by run: time to the
-first complete frame and its bytes, bytes and answer time per bar move under
-two terminal types, wakes, CPU and output per second while idle, bytes per
-mouse motion that moves the bar, and peak memory. Prints medians."""
+pseudo-terminal of 80x25, the three taking turns run by run and each timed
+from its exec: time to the first complete frame and its bytes, bytes and
+answer time per bar move under two terminal types, wakes, CPU and output per
+second while idle, bytes per mouse motion that moves the bar, and peak
+memory. The floor of the first frame, a static C program writing talven's
+frame, runs in the same turns. Then the launch round trip of one shell and
+of many at once beside `sh -c true`. Prints medians with their spread."""
 import os
 import statistics
 import subprocess

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the menu benchmark: talven beside dialog and whiptail with the same 13
-# entries in a pseudo-terminal of 80x25, the programs taking turns run by
-# run. Figures only; not a test. BENCH_RUNS and BENCH_IDLE (seconds) set the
-# number of runs and the idle time measured in each.
+# entries and beside a static C floor writing talven's first frame, in a
+# pseudo-terminal of 80x25, the programs taking turns run by run and timed
+# from their exec; then the launch round trip (menu, `true`, menu) of one
+# shell and of BENCH_SHELLS (20) at once beside `sh -c true`. Figures only;
+# not a test. BENCH_RUNS and BENCH_IDLE (seconds) set the number of runs and
+# the idle time measured in each.
 # Usage: bench/menu_bench.sh [BUILD_DIR]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
