@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Time to the first complete frame and peak memory of two builds of talven
-(static and shared libraries), medians of several runs, with the shared
-libraries each build needs."""
+"""Time to the first complete frame (from exec) and peak memory of two builds
+of talven (static and shared libraries), taking turns run by run, medians
+with their spread, and the shared libraries each build needs."""
 import os
 import statistics
 import subprocess
@@ -9,6 +9,7 @@ import sys
 
 os.environ.setdefault("BENCH_IDLE", "0.3")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_lib  # noqa: E402
 import menu_bench  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "15"))
@@ -23,19 +24,25 @@ def libraries(path):
 def main():
     static, shared, install = sys.argv[1], sys.argv[2], sys.argv[3]
     block = os.path.join(install, "BLOCK")
+    builds = (("static", static), ("shared", shared))
+    runs = {name: [] for name, _ in builds}
+    for _ in range(RUNS):
+        for name, build in builds:
+            runs[name].append(menu_bench.measure([os.path.join(build, "talven")], install,
+                                                 "xterm-256color", block, True))
     rows = []
-    for name, build in (("static", static), ("shared", shared)):
+    for name, build in builds:
         talven = os.path.join(build, "talven")
-        runs = [menu_bench.measure([talven], install, block) for _ in range(RUNS)]
-        frame = statistics.median(r["first frame ms"] for r in runs)
-        peak = statistics.median(r["peak memory KB"] for r in runs)
-        rows.append((name, frame, peak, os.path.getsize(talven), libraries(talven)))
-    print("%-8s %16s %12s %12s  %s" % ("talven", "first frame ms", "peak KB", "size bytes",
+        frames = [r["first frame ms"] for r in runs[name]]
+        peak = statistics.median(r["peak memory KB"] for r in runs[name])
+        rows.append((name, frames, peak, os.path.getsize(talven), libraries(talven)))
+    print("%-8s %24s %10s %10s  %s" % ("talven", "first frame ms", "peak KB", "bytes",
                                         "shared libraries"))
-    for name, frame, peak, size, libs in rows:
-        print("%-8s %16.2f %12.0f %12d  %s" % (name, frame, peak, size, libs))
-    print("shared - static: %+.2f ms to the first frame, %+.0f KB peak memory"
-          % (rows[1][1] - rows[0][1], rows[1][2] - rows[0][2]))
+    for name, frames, peak, size, libs in rows:
+        print("%-8s %24s %10.0f %10d  %s" % (name, bench_lib.fmt(frames), peak, size, libs))
+    print("shared - static: %+.2f ms to the first frame (median), %+.0f KB peak memory"
+          % (statistics.median(rows[1][1]) - statistics.median(rows[0][1]),
+             rows[1][2] - rows[0][2]))
 
 
 if __name__ == "__main__":

@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
 """Measures the menu shell against two menu programs of the system in a
-pseudo-terminal of 80x25, the three taking turns run by run: time to the
-first complete frame and its bytes, bytes and answer time per bar move under
-two terminal types, wakes, CPU and output per second while idle, bytes per
-mouse motion that moves the bar, and peak memory. Prints medians."""
+pseudo-terminal of 80x25, the three taking turns run by run and each timed
+from its exec: time to the first complete frame and its bytes, bytes and
+answer time per bar move under two terminal types, wakes, CPU and output per
+second while idle, bytes per mouse motion that moves the bar, and peak
+memory. The floor of the first frame, a static C program writing talven's
+frame, runs in the same turns. Then the launch round trip of one shell and
+of many at once beside `sh -c true`. Prints medians with their spread."""
 import os
-import pty
-import select
-import signal
 import statistics
-import struct
 import subprocess
 import sys
-import termios
-import fcntl
 import time
 
-ROWS, COLS = 25, 80
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_lib import ROWS, COLS, Run  # noqa: E402
+import bench_lib  # noqa: E402
+
 QUIET = 0.15
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 IDLE_SECONDS = float(os.environ.get("BENCH_IDLE", "5"))
 MOVES = 12
+LAUNCHES = int(os.environ.get("BENCH_LAUNCHES", "10"))
+SHELLS_AT_ONCE = int(os.environ.get("BENCH_SHELLS", "20"))
+QUIET_TRIP = 0.03
 TERMS = ("xterm-256color", "linux")
 
 
@@ -35,86 +38,6 @@ def entries():
     for i in range(1, 14):
         out += [chr(64 + i), "Menu entry number %d" % i]
     return out
-
-
-class Run:
-    def __init__(self, argv, cwd, term, fd3=None):
-        pid, fd = pty.fork()
-        if pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-            os.chdir(cwd)
-            if fd3 is not None:
-                f = os.open(fd3, os.O_RDONLY)
-                if f != 3:
-                    os.dup2(f, 3)
-                    os.close(f)
-                os.set_inheritable(3, True)
-            env = dict(os.environ, TERM=term, LANG="C.UTF-8")
-            try:
-                os.execvpe(argv[0], argv, env)
-            finally:
-                os._exit(127)
-        self.pid, self.fd = pid, fd
-        self.start = time.monotonic()
-        self.data = b""
-        self.last = self.start
-
-    def read_until(self, pred, quiet, limit=10.0):
-        """Reads until pred(data) holds and no byte came for `quiet` s."""
-        got = b""
-        seen = False
-        first = None
-        end = time.monotonic() + limit
-        while time.monotonic() < end:
-            r, _, _ = select.select([self.fd], [], [], quiet)
-            if not r:
-                if seen or pred(self.data):
-                    return got, first
-                continue
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                break
-            now = time.monotonic()
-            if first is None:
-                first = now
-            self.last = now
-            self.data += chunk
-            got += chunk
-            seen = pred(self.data)
-        return got, first
-
-    def drain(self, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            rr, _, _ = select.select([self.fd], [], [], max(0.0, end - time.monotonic()))
-            if rr:
-                self.data += os.read(self.fd, 65536)
-
-    def schedstat(self):
-        """(nanoseconds on a CPU, times the task was run) of every thread."""
-        ns = runs = 0
-        for tid in os.listdir("/proc/%d/task" % self.pid):
-            with open("/proc/%d/task/%s/schedstat" % (self.pid, tid)) as f:
-                a, _, c = f.read().split()
-                ns += int(a)
-                runs += int(c)
-        return ns, runs
-
-    def peak_kb(self):
-        with open("/proc/%d/status" % self.pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return 0
-
-    def kill(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-        except OSError:
-            pass
-        os.close(self.fd)
 
 
 def bar_moves(r, key):
@@ -228,15 +151,119 @@ def visible_chars(argv, cwd, fd3=None):
     return sum(1 for ch in text if not ch.isspace())
 
 
+def frame_of(argv, cwd, term, fd3):
+    """The bytes of one first frame."""
+    r = Run(argv, cwd, term, fd3)
+    frame, _ = r.read_until(lambda d: len(d) > 500, 0.03)
+    r.kill()
+    return frame
+
+
+def first_frame(argv, cwd, term, fd3=None):
+    """Milliseconds from exec to the last byte of the first frame."""
+    r = Run(argv, cwd, term, fd3)
+    r.read_until(lambda d: len(d) > 500, 0.03)
+    r.kill()
+    return (r.last - r.start) * 1000.0
+
+
+def open_sub_menu(r):
+    """From the main menu (the bar on its first entry) into sub-menu 1,
+    whose one entry runs `true`."""
+    os.write(r.fd, b"\r")
+    r.read_until(lambda d: True, QUIET, limit=2.0)
+
+
+def round_trips(shells, times):
+    """Sends the entry's key to every shell at once, `times` times; each
+    trip lasts from the key to the last byte of its menu drawn again.
+    Returns milliseconds, one per shell and trip. The reading loop does as
+    little as it can, so that with many shells it adds little of its own."""
+    out = []
+    for _ in range(times):
+        for r in shells:
+            open_sub_menu(r)
+        # Just after a tick of the clock (the same second for all), so
+        # that no tick falls inside a trip.
+        wait_second_edge(shells[0])
+        for r in shells:
+            r.drain(0)
+        poller = bench_lib.select.poll()
+        for r in shells:
+            poller.register(r.fd, bench_lib.select.POLLIN)
+        sent, last, tail, done = {}, {}, {}, set()
+        for r in shells:
+            sent[r.fd] = time.monotonic()
+            os.write(r.fd, b"\r")
+            last[r.fd] = sent[r.fd]
+            tail[r.fd] = b""
+        pending = set(sent)
+        end = time.monotonic() + 5.0
+        while pending and time.monotonic() < end:
+            events = poller.poll(QUIET_TRIP * 1000)
+            now = time.monotonic()
+            if not events:
+                # Every shell whose menu is back and quiet since is done.
+                for fd in [fd for fd in pending if fd in done and now - last[fd] >= QUIET_TRIP]:
+                    pending.discard(fd)
+                    poller.unregister(fd)
+                continue
+            for fd, _ in events:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    pending.discard(fd)
+                    poller.unregister(fd)
+                    continue
+                last[fd] = now
+                # The menu is back once its last entry is drawn again.
+                seen = tail[fd] + chunk
+                if b"number 13" in seen:
+                    done.add(fd)
+                tail[fd] = seen[-16:]
+        out += [(last[fd] - sent[fd]) * 1000.0 for fd in sent]
+    return out
+
+
+def launch(build, install, shells_at_once):
+    """Round trips of one shell alone and of `shells_at_once` shells on the
+    one installation, beside `sh -c true` from exec to its end, the three
+    taking turns; milliseconds."""
+    talven = os.path.join(build, "talven")
+    block = os.path.join(install, "BLOCK")
+    one, many, sh = [], [], []
+    for _ in range(RUNS):
+        r = Run([talven], install, "xterm-256color", block)
+        r.read_until(lambda d: len(d) > 500, 0.03)
+        one += round_trips([r], LAUNCHES)
+        r.kill()
+        for _ in range(LAUNCHES):
+            sh.append(bench_lib.exec_to_exit(["/bin/sh", "-c", "true"], install) * 1000.0)
+        rs = [Run([talven], install, "xterm-256color", block) for _ in range(shells_at_once)]
+        for x in rs:
+            x.read_until(lambda d: len(d) > 500, 0.03)
+        many += round_trips(rs, 3)
+        for x in rs:
+            x.kill()
+    return one, many, sh
+
+
 def main():
-    build, install, mouse_dir, logo_dir = (os.path.abspath(a) for a in sys.argv[1:5])
+    build, install, mouse_dir, logo_dir, work = (os.path.abspath(a) for a in sys.argv[1:6])
     menu = ["--menu", "Main Menu", "22", "76", "13"] + entries()
+    talven = [os.path.join(build, "talven")]
+    block = os.path.join(install, "BLOCK")
+    # The floor: a static C program that writes the bytes of talven's first
+    # frame to the terminal and waits.
+    floor = bench_lib.build_static(work, "frame_floor", bench_lib.frame_floor_source(
+        frame_of(talven, install, TERMS[0], block)))
     programs = [
-        ("talven", [os.path.join(build, "talven")], os.path.join(install, "BLOCK")),
+        ("talven", talven, block),
         ("dialog", ["dialog"] + menu, None),
         ("whiptail", ["whiptail"] + menu, None),
     ]
     runs = {name: {t: [] for t in TERMS} for name, _, _ in programs}
+    floor_ms = []
     for _ in range(RUNS):
         for term in TERMS:
             for name, argv, fd3 in programs:
@@ -244,6 +271,8 @@ def main():
                     runs[name][term].append(measure(argv, install, term, fd3, term == TERMS[0]))
                 except OSError as e:
                     print("%s under %s: run lost (%s)" % (name, term, e), file=sys.stderr)
+            if term == TERMS[0]:
+                floor_ms.append(first_frame([floor], install, term))
     results = {}
     for name, argv, fd3 in programs:
         main_runs = runs[name][TERMS[0]]
@@ -264,6 +293,29 @@ def main():
         rd = t / d if d else float("nan")
         rw = t / w if w else float("nan")
         print("%-30s %10.3f %10.3f %10.3f %9.2f %9.2f" % (k, t, d, w, rd, rw))
+    print()
+    print("first frame, ms from exec, median (lowest-highest) of %d runs:" % RUNS)
+    for name, _, _ in programs:
+        ms = [r["first frame ms"] for r in runs[name][TERMS[0]]]
+        print("  %-9s %s" % (name, bench_lib.fmt(ms)))
+    print("  %-9s %s" % ("floor", bench_lib.fmt(floor_ms)))
+    # Ratios run by run: each program's frame over the floor's of that run.
+    for name, _, _ in programs:
+        ratios = [r["first frame ms"] / f for r, f in zip(runs[name][TERMS[0]], floor_ms)]
+        print("  %-9s / floor %s" % (name, bench_lib.fmt(ratios)))
+    ratios = [t["first frame ms"] / min(d["first frame ms"], w["first frame ms"])
+              for t, d, w in zip(runs["talven"][TERMS[0]], runs["dialog"][TERMS[0]],
+                                 runs["whiptail"][TERMS[0]])]
+    print("  talven / faster peer %s" % bench_lib.fmt(ratios))
+    one, many, sh = launch(build, install, SHELLS_AT_ONCE)
+    print()
+    print("launch round trip (key to the menu drawn again after `true`), ms:")
+    print("  one shell        %s" % bench_lib.fmt(one))
+    print("  %d shells at once %s" % (SHELLS_AT_ONCE, bench_lib.fmt(many)))
+    print("  sh -c true       %s (exec to its end)" % bench_lib.fmt(sh))
+    print("  one shell / sh -c true %.2f; %d at once / one %.2f" % (
+        statistics.median(one) / statistics.median(sh), SHELLS_AT_ONCE,
+        statistics.median(many) / statistics.median(one)))
     frame, peak = big_logo(build, logo_dir)
     print("sign-on with a LOGO.TXT of 64 MB: first frame %.1f ms, peak memory %d KB" % (frame, peak))
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the menu benchmark: talven beside dialog and whiptail with the same 13
-# entries in a pseudo-terminal of 80x25, the programs taking turns run by
-# run. Figures only; not a test. BENCH_RUNS and BENCH_IDLE (seconds) set the
-# number of runs and the idle time measured in each.
+# entries and beside a static C floor writing talven's first frame, in a
+# pseudo-terminal of 80x25, the programs taking turns run by run and timed
+# from their exec; then the launch round trip (menu, `true`, menu) of one
+# shell and of BENCH_SHELLS (20) at once beside `sh -c true`. Figures only;
+# not a test. BENCH_RUNS and BENCH_IDLE (seconds) set the number of runs and
+# the idle time measured in each.
 # Usage: bench/menu_bench.sh [BUILD_DIR]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,4 +32,5 @@ mkdir "$work/plain" "$work/mouse" "$work/logo"
 "$build/bench/menu_install" "$work/logo"
 truncate -s 64M "$work/logo/LOGO.TXT"
 command -v tmux >/dev/null || { echo "menu_bench: needs tmux" >&2; exit 1; }
-python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse" "$work/logo"
+mkdir "$work/floor"
+python3 "$src/bench/menu_bench.py" "$build" "$work/plain" "$work/mouse" "$work/logo" "$work/floor"

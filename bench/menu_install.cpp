@@ -1,8 +1,10 @@
 // Writes the installation the menu benchmark runs in: a main menu of 13
-// entries that everyone sees, no mouse, no screen blanking, logging on, and
-// the hand-over block that starts the shell at the main menu. With --mouse
-// the mouse switch is 1.
+// entries that everyone sees, the first opening a sub-menu whose one entry
+// runs `true` in the installation, no mouse, no screen blanking, logging on,
+// and the hand-over block that starts the shell at the main menu. With
+// --mouse the mouse switch is 1.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,14 @@ int main(int argc, char** argv) {
     main.push_back(r);
   }
   std::string man, sub, usr, error;
+  shared::SubMenuRecord run_true;
+  run_true.title = "Run true";
+  for (int a = 0; a < 120; ++a) shared::AllowAccess(run_true.access, a);
+  run_true.drive = "C";
+  run_true.directory = s.system_directory;
+  run_true.command = "true";
   if (!shared::EncodeMainMenuFile(main, &man, &error) ||
-      !shared::EncodeSubMenuFile({}, &sub, &error) ||
+      !shared::EncodeSubMenuFile({{1, {run_true}}}, &sub, &error) ||
       !shared::EncodeUserFile({{"BENCH", 1, ""}}, &usr, &error)) {
     std::fprintf(stderr, "menu_install: %s\n", error.c_str());
     return 1;

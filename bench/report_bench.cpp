@@ -1,13 +1,16 @@
 // Benchmark driver for the report run of ruvak on the scripted platform.
 //   report_bench init DIR   writes TALVEN.SET and the largest TALVEN.LOG the
 //                           format allows (header naming record 32,767)
-//   report_bench run OUT    reports every record of the current directory's
-//                           log to OUT, sorted by user name and application,
-//                           and prints the seconds and the peak memory
+//   report_bench run OUT [P S]
+//                           reports every record of the current directory's
+//                           log to OUT, sorted by user name and application
+//                           (or by the sort keys P and S, 0-2), and prints
+//                           the seconds and the peak memory
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -75,7 +78,7 @@ int Init(const std::string& dir) {
   return 0;
 }
 
-int Run(const std::string& out) {
+int Run(const std::string& out, int16_t primary, int16_t secondary) {
   platform::script::Reset();
   ruvak::ReportState st;
   st.hand_over.user.user_name = "BENCH";
@@ -91,6 +94,8 @@ int Run(const std::string& out) {
   st.request.to_date = "12-31-99";
   st.request.output_to = ruvak::kOutputDisk;
   st.request.output_file = out;
+  st.request.primary_sort = primary;
+  st.request.secondary_sort = secondary;
   const auto start = std::chrono::steady_clock::now();
   try {
     ruvak::RunReportLoop(st, ruvak::ReportStep::RunReport);
@@ -102,7 +107,7 @@ int Run(const std::string& out) {
           .count();
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("report run in process: %.3f s, peak memory %ld KB\n", seconds,
+  std::printf("report run in process: %.4f s, peak memory %ld KB\n", seconds,
               usage.ru_maxrss);
   return 0;
 }
@@ -112,7 +117,12 @@ int Run(const std::string& out) {
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "init" && argc == 3) return Init(argv[2]);
-  if (what == "run" && argc == 3) return Run(argv[2]);
-  std::fprintf(stderr, "usage: report_bench init DIR | report_bench run OUT\n");
+  if (what == "run" && argc == 3) return Run(argv[2], 0, 1);
+  if (what == "run" && argc == 5) {
+    return Run(argv[2], static_cast<int16_t>(std::atoi(argv[3])),
+               static_cast<int16_t>(std::atoi(argv[4])));
+  }
+  std::fprintf(stderr,
+               "usage: report_bench init DIR | report_bench run OUT [P S]\n");
   return 2;
 }

@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
-"""Times the real ruvak, from its exec to the report file written and
-closed, driven through a pseudo-terminal with the hand-over block on
-descriptor 3 as SETUP.EXE passes it; beside it the leanest sort and awk
-pipeline that makes the same listing, and the floor: reading the log and
-writing a file of it once. Prints medians; figures only."""
-import fcntl
+"""Times the real ruvak, from its exec to the report file closed (seen
+through inotify), driven through a pseudo-terminal with the hand-over block
+on descriptor 3 as SETUP.EXE passes it; beside it, taking turns run by run,
+the floor (a static C program, started the same way, that reads the log and
+writes a file of the report's size), the leanest sort and awk pipeline that
+makes the same listing, and cat of the log into a file. Prints medians with
+their spread; figures only."""
 import os
-import pty
 import select
-import signal
-import statistics
-import struct
 import subprocess
 import sys
 import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_lib  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
@@ -25,60 +25,39 @@ KEYS = (b"a" + DOWN * 2 + DELETE + b"ZZZZ" + DOWN * 2 + BACKSPACE * 6 +
         b"123199" + DOWN * 3 + b"d" + F5 + b"\r")
 
 
-def open_by(pid, path):
-    """True while the process holds the file open."""
-    try:
-        for fd in os.listdir("/proc/%d/fd" % pid):
-            try:
-                if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == path:
-                    return True
-            except OSError:
-                pass
-    except OSError:
-        return False
-    return False
-
-
-def ruvak_once(ruvak, work, block):
-    report = os.path.join(work, "REPORT.TXT")
-    if os.path.exists(report):
-        os.remove(report)
-    start = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.chdir(work)
-        f = os.open(block, os.O_RDONLY)
-        if f != 3:
-            os.dup2(f, 3)
-            os.close(f)
-        os.set_inheritable(3, True)
-        try:
-            os.execvpe(ruvak, [ruvak], dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8"))
-        finally:
-            os._exit(127)
-    # The keys go in once the program has the terminal in raw mode, all at
-    # once, as typed ahead.
-    sent = False
-    end = start + 30
+def wait_closed(r, watch, name, send_keys):
+    """Reads the terminal until `name` is closed after writing; the keys go
+    in once the program has the terminal in raw mode, all at once, as typed
+    ahead. Returns the seconds from exec to the close."""
+    sent = not send_keys
+    end = r.start + 30
     while time.monotonic() < end:
-        if select.select([fd], [], [], 0.0002)[0]:
+        ready, _, _ = select.select([r.fd, watch.fd], [], [], 0.0002 if not sent else 1.0)
+        now = time.monotonic()
+        if watch.fd in ready and name in watch.closed_names():
+            return now - r.start
+        if r.fd in ready:
             try:
-                os.read(fd, 65536)
+                os.read(r.fd, 65536)
             except OSError:
                 break
-        if not sent and not termios.tcgetattr(fd)[3] & termios.ICANON:
-            os.write(fd, KEYS)
+        if not sent and not termios.tcgetattr(r.fd)[3] & termios.ICANON:
+            os.write(r.fd, KEYS)
             sent = True
-        if sent and os.path.exists(report) and not open_by(pid, report):
-            break
-    elapsed = time.monotonic() - start
-    written = os.path.exists(report) and not open_by(pid, report)
-    os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
-    os.close(fd)
-    if not written:
-        sys.exit("report_bench: ruvak wrote no report")
+    sys.exit("report_bench: %s was not written" % name)
+
+
+def program_once(argv, work, block, name, send_keys):
+    path = os.path.join(work, name)
+    if os.path.exists(path):
+        os.remove(path)
+    watch = bench_lib.CloseWatch(work)
+    try:
+        r = bench_lib.Run(argv, work, "xterm-256color", block)
+        elapsed = wait_closed(r, watch, name, send_keys)
+        r.kill()
+    finally:
+        watch.close()
     return elapsed
 
 
@@ -92,19 +71,34 @@ def main():
     ruvak, work, pipeline = sys.argv[1], sys.argv[2], sys.argv[3]
     log = os.path.join(work, "TALVEN.LOG")
     block = os.path.join(work, "block")
+    # The size of the report decides what the floor writes.
+    program_once([ruvak], work, block, "REPORT.TXT", True)
+    size = os.path.getsize(os.path.join(work, "REPORT.TXT"))
+    floor = bench_lib.build_static(work, "report_floor", bench_lib.REPORT_FLOOR_SOURCE)
     rows = {}
+    names = ("ruvak, exec to file closed", "floor: C, log read, same bytes written",
+             "sort + awk", "cat log > file")
     for _ in range(RUNS):
-        rows.setdefault("ruvak, exec to file written", []).append(ruvak_once(ruvak, work, block))
-        rows.setdefault("sort + awk", []).append(timed(["bash", pipeline, log, os.path.join(work, "PIPE.TXT")]))
-        rows.setdefault("floor: cat log > file", []).append(
-            timed(["sh", "-c", 'cat "$0" >"$1"', log, os.path.join(work, "FLOOR.TXT")]))
+        rows.setdefault(names[0], []).append(
+            program_once([ruvak], work, block, "REPORT.TXT", True))
+        rows.setdefault(names[1], []).append(
+            program_once([floor, log, os.path.join(work, "FLOOR.TXT"), str(size)],
+                         work, None, "FLOOR.TXT", False))
+        rows.setdefault(names[2], []).append(
+            timed(["bash", pipeline, log, os.path.join(work, "PIPE.TXT")]))
+        rows.setdefault(names[3], []).append(
+            timed(["sh", "-c", 'cat "$0" >"$1"', log, os.path.join(work, "CAT.TXT")]))
     report_rows = sum(1 for _ in open(os.path.join(work, "REPORT.TXT"), "rb"))
     pipe_rows = sum(1 for _ in open(os.path.join(work, "PIPE.TXT"), "rb"))
-    print("report lines %d (with page headers and footers), pipeline lines %d" % (report_rows, pipe_rows))
-    ruvak_s = statistics.median(rows["ruvak, exec to file written"])
-    for name, times in rows.items():
-        med = statistics.median(times)
-        print("%-32s %8.3f s  %5.2fx ruvak" % ("median of %d, %s" % (RUNS, name), med, med / ruvak_s))
+    print("report %d bytes, %d lines (with page headers and footers); pipeline lines %d"
+          % (size, report_rows, pipe_rows))
+    print("median (lowest-highest) of %d runs, taking turns:" % RUNS)
+    for name in names:
+        print("  %-40s %s ms" % (name, bench_lib.fmt(rows[name], 1000.0)))
+    ratios = [a / b for a, b in zip(rows[names[0]], rows[names[1]])]
+    print("  ruvak / floor, run by run: %s" % bench_lib.fmt(ratios))
+    ratios = [a / b for a, b in zip(rows[names[0]], rows[names[2]])]
+    print("  ruvak / sort + awk, run by run: %s" % bench_lib.fmt(ratios))
 
 
 if __name__ == "__main__":

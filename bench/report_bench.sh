@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times ruvak reporting the largest log the format allows (header naming
 # record 32,767, every record in the ranges) to a file: the real program from
-# its exec to the file written, driven through a pseudo-terminal with the
-# hand-over block on descriptor 3; beside it the leanest sort + awk pipeline
-# that makes the same listing and the floor (the log read and a file written
-# once). Figures only; this is not a test.
+# its exec to the file closed, driven through a pseudo-terminal with the
+# hand-over block on descriptor 3; beside it, taking turns, the floor (a
+# static C program that reads the log and writes as many bytes as the
+# report), the leanest sort + awk pipeline that makes the same listing, and
+# cat of the log into a file. Figures only; this is not a test.
 # Usage: bench/report_bench.sh [BUILD_DIR]   (BENCH_RUNS sets the runs)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)

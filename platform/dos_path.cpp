@@ -32,15 +32,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The spelling under which name lies in dir: exact first, then any spelling
-// that differs only in case; empty when there is none.
+// A spelling of name in dir that differs from it only in case; empty when
+// there is none.
 // Choice: when several spellings differ only in case, the smallest in byte
 // order wins, so the answer does not depend on the order of the directory.
-std::string FindComponent(const std::string& dir, const std::string& name) {
-  const std::string joined = dir.empty()  ? name
-                             : dir == "/" ? "/" + name
-                                          : dir + "/" + name;
-  if (Exists(joined)) return name;
+std::string ScanComponent(const std::string& dir, const std::string& name) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return "";
   std::string best;
@@ -52,6 +48,16 @@ std::string FindComponent(const std::string& dir, const std::string& name) {
   }
   closedir(d);
   return best;
+}
+
+// The spelling under which name lies in dir: exact first, then any spelling
+// that differs only in case; empty when there is none.
+std::string FindComponent(const std::string& dir, const std::string& name) {
+  const std::string joined = dir.empty()  ? name
+                             : dir == "/" ? "/" + name
+                                          : dir + "/" + name;
+  if (Exists(joined)) return name;
+  return ScanComponent(dir, name);
 }
 
 }  // namespace
@@ -77,6 +83,25 @@ std::string LinuxPath(const std::string& dos_path) {
     }
   }
   if (!part.empty()) parts.push_back(part);
+
+  // A path whose every name is spelled as on disk is the common case: one
+  // look at the whole path answers it, and only a miss walks the names.
+  std::string exact = absolute ? "/" : "";
+  for (const std::string& p : parts) {
+    if (!exact.empty() && exact.back() != '/') exact += '/';
+    exact += p;
+  }
+  if (!exact.empty() && Exists(exact)) return exact;
+  // A name missing from a directory that is spelled as on disk (a file not
+  // made yet, in another case): only that directory is searched.
+  if (parts.size() >= 2 && parts.back() != "." && parts.back() != "..") {
+    const std::string dir =
+        exact.substr(0, exact.size() - parts.back().size() - 1);
+    if (Exists(dir)) {
+      const std::string found = ScanComponent(dir, parts.back());
+      return dir + "/" + (found.empty() ? parts.back() : found);
+    }
+  }
 
   std::string out = absolute ? "/" : "";
   bool searching = true;

@@ -7,10 +7,10 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -116,30 +116,61 @@ int VirtualConsoleFd() {
   return -1;
 }
 
-// Closes every descriptor from first on (in a child before exec).
-void CloseDescriptorsFrom(int first) {
-#ifdef SYS_close_range
-  if (syscall(SYS_close_range, static_cast<unsigned>(first), UINT_MAX, 0U) == 0)
-    return;
-#endif
-  long max_fd = sysconf(_SC_OPEN_MAX);
-  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
-  for (int fd = first; fd < max_fd; ++fd) close(fd);
-}
+// The signals a command gets back at their defaults.
+constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT,  SIGTSTP, SIGTTIN,
+                                        SIGTTOU, SIGTERM,  SIGHUP,  SIGPIPE,
+                                        SIGCHLD, SIGWINCH, SIGALRM, SIGCONT};
 
-// Signal dispositions of the child: everything back to the default.
-void ResetChildSignals() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP,
-                  SIGPIPE, SIGCHLD, SIGWINCH, SIGALRM, SIGCONT}) {
-    signal(sig, SIG_DFL);
+// True when dir can be made the current directory; otherwise why not.
+bool CanEnter(const std::string& dir, int* err) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) {
+    *err = errno;
+    return false;
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (!S_ISDIR(st.st_mode)) {
+    *err = ENOTDIR;
+    return false;
+  }
+  if (access(dir.c_str(), X_OK) != 0) {
+    *err = errno;
+    return false;
+  }
+  return true;
 }
 
-// Writes a message on standard error from the child (no stdio there).
-void ChildMessage(const std::string& text) {
+// Starts /bin/sh with argv in dir: the signals above at their defaults, no
+// signal blocked, only descriptors 0-2. The child shares this process's
+// memory until its exec (posix_spawn), so that a start costs no copy of the
+// page tables and no copy-on-write faults afterwards. Returns 0 or the
+// reason it could not start.
+int SpawnShell(const char* const argv[], const std::string& dir, pid_t* pid) {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawnattr_init(&attr) != 0) return ENOMEM;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attr);
+    return ENOMEM;
+  }
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int sig : kChildDefaultSignals) sigaddset(&defaults, sig);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  const int rc = posix_spawn(pid, "/bin/sh", &actions, &attr,
+                             const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+// Writes a message on standard error, as the command would have.
+void CommandMessage(const std::string& text) {
   const std::string line = std::string(program_name) + ": " + text + "\n";
   ssize_t ignored = write(2, line.data(), line.size());
   (void)ignored;
@@ -149,12 +180,6 @@ void ChildMessage(const std::string& text) {
 // and stop keys are ignored here while it runs.
 bool RunShell(const char* const argv[], const std::string& dir,
               std::string* error) {
-  // A close-on-exec pipe tells the parent when /bin/sh could not be started.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (error) *error = ErrnoText(errno);
-    return false;
-  }
   struct sigaction ignore {
   }, old_int{}, old_quit{}, old_tstp{};
   ignore.sa_handler = SIG_IGN;
@@ -163,43 +188,18 @@ bool RunShell(const char* const argv[], const std::string& dir,
   sigaction(SIGQUIT, &ignore, &old_quit);
   sigaction(SIGTSTP, &ignore, &old_tstp);
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ResetChildSignals();
-    close(report[0]);
-    if (chdir(dir.c_str()) != 0) {
-      ChildMessage("cannot enter " + dir + ": " + ErrnoText(errno));
-      _exit(127);
-    }
-    // The report pipe becomes descriptor 3, the one kept until exec, which
-    // closes it; every other descriptor above 2 is closed now.
-    if (report[1] != 3) {
-      dup2(report[1], 3);
-      fcntl(3, F_SETFD, FD_CLOEXEC);
-    }
-    CloseDescriptorsFrom(4);
-    execv("/bin/sh", const_cast<char* const*>(argv));
-    const int err = errno;
-    ssize_t ignored = write(3, &err, sizeof err);
-    (void)ignored;
-    _exit(127);
-  }
-  const int fork_errno = errno;
-  close(report[1]);
-
-  bool started = pid > 0;
-  if (!started) {
-    if (error) *error = ErrnoText(fork_errno);
+  pid_t pid = -1;
+  const int spawn_errno = SpawnShell(argv, dir, &pid);
+  bool started = spawn_errno == 0;
+  int dir_errno = 0;
+  if (!started && !CanEnter(dir, &dir_errno)) {
+    // A directory that cannot be entered is the command's failure, told on
+    // its standard error, as a shell would tell it.
+    CommandMessage("cannot enter " + dir + ": " + ErrnoText(dir_errno));
+    started = true;
+  } else if (!started) {
+    if (error) *error = ErrnoText(spawn_errno);
   } else {
-    int exec_errno = 0;
-    ssize_t got;
-    do {
-      got = read(report[0], &exec_errno, sizeof exec_errno);
-    } while (got < 0 && errno == EINTR);
-    if (got == static_cast<ssize_t>(sizeof exec_errno)) {
-      started = false;
-      if (error) *error = ErrnoText(exec_errno);
-    }
     // Choice: a command stopped by Ctrl+Z is continued at once, since the
     // menu shell offers no way back to a stopped job; it and the /bin/sh
     // around it share the shell's process group, so the group is continued.
@@ -231,7 +231,6 @@ bool RunShell(const char* const argv[], const std::string& dir,
     // program in the background; it takes the terminal back.
     real::TakeForeground();
   }
-  close(report[0]);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   sigaction(SIGTSTP, &old_tstp, nullptr);

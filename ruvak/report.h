@@ -110,6 +110,8 @@ Key GetKey(ReportState& st);
 void ClickIfPending(ReportState& st);
 // Shows the grid when ~30 ms have passed since it was last shown.
 void PresentSometimes(ReportState& st);
+// True when PresentSometimes would show the grid now.
+bool PresentDue(ReportState& st);
 // The clock for the record loops of a run, read afresh every few calls only:
 // a read costs more than handling a record.
 int64_t RunClockMs(ReportState& st);

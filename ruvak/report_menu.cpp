@@ -57,11 +57,14 @@ int64_t RunClockMs(ReportState& st) {
   return st.run_clock_ms;
 }
 
+bool PresentDue(ReportState& st) {
+  return RunClockMs(st) - st.last_present_ms >= kPresentIntervalMs;
+}
+
 void PresentSometimes(ReportState& st) {
-  const int64_t now = RunClockMs(st);
-  if (now - st.last_present_ms >= kPresentIntervalMs) {
+  if (PresentDue(st)) {
     shared::Present(st.screen);
-    st.last_present_ms = now;
+    st.last_present_ms = st.run_clock_ms;
   }
 }
 

@@ -2,6 +2,7 @@
 // screen (pages that wait for [RETURN]), a text file or a printer port, with
 // page headers, blanked repeats, elapsed times and footers.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/file_system.h"
@@ -73,11 +74,16 @@ std::string DateText10(const platform::DateTime& t) {
   return short_date.substr(0, 6) + std::to_string(t.year);
 }
 
-// The value of a key column for a record of the run buffer.
-std::string KeyValue(const RunEntry& e, int16_t key) {
+// The value of a key column for a record of the run buffer; the date as
+// MM-DD-YY (DateOfKey of its key: dashes between the parts), put into date.
+std::string_view KeyValue(const RunEntry& e, int16_t key,
+                          std::array<char, 8>& date) {
   if (key == kSortUser) return e.user_name;
   if (key == kSortApplication) return e.application;
-  return DateOfKey(e.date_key);
+  std::copy(e.date.begin(), e.date.end(), date.begin());
+  date[2] = '-';
+  date[5] = '-';
+  return std::string_view(date.data(), date.size());
 }
 
 void PageHeader(ReportState& st, ReportOutput& out, const ReportRun& run) {
@@ -133,31 +139,50 @@ void PageFooter(ReportOutput& out) {
 
 enum class RowResult { kWritten, kAbort };
 
+constexpr size_t kTimeCellsWidth = 17;  // "HH:MM HH:MM HH:MM"
+bool ClockTimeCells(std::string_view start_time, std::string_view stop_time,
+                    char (&cells)[kTimeCellsWidth]);
+
 RowResult WriteRow(ReportState& st, ReportOutput& out, const ReportRun& run,
                    const RunEntry& e) {
   const shared::Colors& c = st.settings.colors;
   ++out.row_counter;
-  const std::array<std::string, 3> shown = BlankRepeats(
-      out.previous, {KeyValue(e, run.primary), KeyValue(e, run.secondary),
-                     KeyValue(e, run.third)});
-  const std::array<std::string, 3> times =
-      TimeColumns(e.start_time, e.stop_time);
+  std::array<char, 8> dates[3];
+  const std::array<std::string_view, 3> values = {
+      KeyValue(e, run.primary, dates[0]), KeyValue(e, run.secondary, dates[1]),
+      KeyValue(e, run.third, dates[2])};
+  const std::array<bool, 3> blank = RepeatsToBlank(out.previous, values);
+  char cells[kTimeCellsWidth];
   if (ToFile(out)) {
     // Straight into the output buffer, without a line of its own.
-    for (const std::string& text : shown) {
-      out.pending += text;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (blank[i]) {
+        out.pending.append(values[i].size(), ' ');
+      } else {
+        out.pending += values[i];
+      }
       out.pending += ' ';
     }
-    out.pending += times[0];
-    out.pending += ' ';
-    out.pending += times[1];
-    out.pending += ' ';
-    out.pending += times[2];
+    if (ClockTimeCells(e.start_time, e.stop_time, cells)) {
+      out.pending.append(cells, kTimeCellsWidth);
+    } else {
+      const std::array<std::string, 3> times =
+          TimeColumns(e.start_time, e.stop_time);
+      out.pending += times[0];
+      out.pending += ' ';
+      out.pending += times[1];
+      out.pending += ' ';
+      out.pending += times[2];
+    }
     out.pending += "\r\n";
     if (out.pending.size() >= kFlushBytes) Flush(out);
   } else {
-    for (const std::string& text : shown) {
-      PutTextHere(st, c.text, text);
+    const std::array<std::string, 3> times =
+        TimeColumns(e.start_time, e.stop_time);
+    for (size_t i = 0; i < values.size(); ++i) {
+      PutTextHere(st, c.text,
+                  blank[i] ? std::string(values[i].size(), ' ')
+                           : std::string(values[i]));
       PutTextHere(st, c.frame, "\xB3");
     }
     PutTextHere(st, c.text, times[0]);
@@ -362,27 +387,87 @@ std::string WholeMinutes(const std::string& time) {
   return shared::PadRight(time.substr(0, 5), 5) + ":00";
 }
 
-std::array<std::string, 3> BlankRepeats(
+std::array<bool, 3> RepeatsToBlank(
     std::array<std::string, 3>& previous,
-    const std::array<std::string, 3>& values) {
-  std::array<std::string, 3> shown;
+    const std::array<std::string_view, 3>& values) {
+  std::array<bool, 3> blank{};
   bool cascade = false;
   for (size_t i = 0; i < values.size(); ++i) {
     if (cascade || values[i] != previous[i]) {
-      previous[i] = values[i];
+      previous[i].assign(values[i]);
       cascade = true;
-      shown[i] = values[i];
     } else {
-      shown[i] = std::string(values[i].size(), ' ');
+      blank[i] = true;
     }
+  }
+  return blank;
+}
+
+std::array<std::string, 3> BlankRepeats(
+    std::array<std::string, 3>& previous,
+    const std::array<std::string, 3>& values) {
+  const std::array<bool, 3> blank =
+      RepeatsToBlank(previous, {values[0], values[1], values[2]});
+  std::array<std::string, 3> shown;
+  for (size_t i = 0; i < values.size(); ++i) {
+    shown[i] = blank[i] ? std::string(values[i].size(), ' ') : values[i];
   }
   return shown;
 }
 
-std::array<std::string, 3> TimeColumns(const std::string& start_time,
-                                       const std::string& stop_time) {
-  std::string start = WholeMinutes(start_time);
-  std::string stop = WholeMinutes(stop_time);
+namespace {
+
+// Minutes since midnight of a clock time "HH:MM:SS" (HH 00-23, MM 00-59,
+// two digits of seconds); -1 for anything else.
+int ClockMinutes(std::string_view t) {
+  if (t.size() != 8 || t[2] != ':' || t[5] != ':') return -1;
+  auto digit = [&](size_t i) {
+    return static_cast<unsigned>(static_cast<uint8_t>(t[i])) - '0';
+  };
+  const unsigned h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
+  // One test for all six: a byte that is no digit gives a value above 9.
+  if ((h1 > 9) | (h2 > 9) | (m1 > 9) | (m2 > 9) | (digit(6) > 9) |
+      (digit(7) > 9)) {
+    return -1;
+  }
+  const unsigned h = h1 * 10 + h2, m = m1 * 10 + m2;
+  return h > 23 || m > 59 ? -1 : static_cast<int>(h * 60 + m);
+}
+
+// The three time columns, blank-separated, of two clock times, as nearly
+// every record holds them: the minutes shown and the whole minutes between
+// them, a stop earlier than the start counting as the next day, which is
+// what the general rule of TimeColumns gives for them. False for any other
+// pair of times.
+bool ClockTimeCells(std::string_view start_time, std::string_view stop_time,
+                    char (&cells)[kTimeCellsWidth]) {
+  const int from = ClockMinutes(start_time);
+  const int to = ClockMinutes(stop_time);
+  if (from < 0 || to < 0) return false;
+  const int minutes = (to - from + 1440) % 1440;
+  std::memcpy(cells, start_time.data(), 5);
+  cells[5] = ' ';
+  std::memcpy(cells + 6, stop_time.data(), 5);
+  cells[11] = ' ';
+  cells[12] = static_cast<char>('0' + minutes / 600);
+  cells[13] = static_cast<char>('0' + minutes / 60 % 10);
+  cells[14] = ':';
+  cells[15] = static_cast<char>('0' + minutes % 60 / 10);
+  cells[16] = static_cast<char>('0' + minutes % 10);
+  return true;
+}
+
+}  // namespace
+
+std::array<std::string, 3> TimeColumns(std::string_view start_time,
+                                       std::string_view stop_time) {
+  char cells[kTimeCellsWidth];
+  if (ClockTimeCells(start_time, stop_time, cells)) {
+    return {std::string(cells, 5), std::string(cells + 6, 5),
+            std::string(cells + 12, 5)};
+  }
+  std::string start = WholeMinutes(std::string(start_time));
+  std::string stop = WholeMinutes(std::string(stop_time));
   std::string total = ElapsedTime(start, stop);
   if (IsBlank(start)) {
     start = " --- ";

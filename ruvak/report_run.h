@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +16,20 @@
 
 namespace ruvak {
 
-// One record of the run buffer: the whole fields and the date key.
+// One record of the run buffer: its whole fields, as they lie in the log
+// the run holds.
 struct RunEntry {
-  std::string user_name;    // 20, as stored
-  std::string application;  // 32, as stored
-  std::string date;         // 8, as stored (run boundaries)
-  std::string date_key;     // DateKey of the date (sorting, output)
-  std::string start_time;   // 8
-  std::string stop_time;    // 8
+  std::string_view user_name;    // 20
+  std::string_view application;  // 32
+  std::string_view date;         // 8, MM-DD-YY
+  std::string_view start_time;   // 8
+  std::string_view stop_time;    // 8
 };
 
 struct ReportRun {
   std::optional<platform::File> log;  // open from the selection to the end
-  std::string log_bytes;              // the log, read once
+  std::unique_ptr<char[]> log_bytes;  // the log, read once
+  size_t log_size = 0;                // bytes of it read
   int32_t record_count = 0;           // whole records in the log
   int16_t primary = 0, secondary = 1, third = 2;
   // Log record numbers in report order, positions from 1 (entry 0 unused).
@@ -106,9 +108,14 @@ std::string WholeMinutes(const std::string& time);
 std::array<std::string, 3> BlankRepeats(
     std::array<std::string, 3>& previous,
     const std::array<std::string, 3>& values);
+// The same rule without copies: which columns are blanked; previous takes
+// the values.
+std::array<bool, 3> RepeatsToBlank(
+    std::array<std::string, 3>& previous,
+    const std::array<std::string_view, 3>& values);
 // Start, stop and total columns (5 characters each) of a record.
-std::array<std::string, 3> TimeColumns(const std::string& start_time,
-                                       const std::string& stop_time);
+std::array<std::string, 3> TimeColumns(std::string_view start_time,
+                                       std::string_view stop_time);
 // The footer line of a page: time, "- N -", the date MM-DD-YYYY.
 std::string FooterLine(const std::string& report_time, int page,
                        const platform::DateTime& today);

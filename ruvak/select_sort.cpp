@@ -2,6 +2,8 @@
 // screen, the selection of log records by user and date, the first two sort
 // levels into the report order, and the runs of the third level.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "ruvak/report_run.h"
 #include "shared/dos.h"
@@ -28,7 +30,7 @@ std::string_view DateField(std::string_view rec) {
 }
 
 std::string_view Record(const ReportRun& run, int32_t number) {
-  return std::string_view(run.log_bytes)
+  return std::string_view(run.log_bytes.get(), run.log_size)
       .substr(static_cast<size_t>(number - 1) * shared::kLogRecordSize,
               shared::kLogRecordSize);
 }
@@ -37,30 +39,39 @@ uint8_t Fold(uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
 }
 
-// Whole value of a key column: the field itself for run boundaries.
-const std::string& WholeField(const RunEntry& e, int16_t key) {
-  if (key == kSortUser) return e.user_name;
-  if (key == kSortApplication) return e.application;
-  return e.date;
-}
-
-// Value of a key column for the third-level sort.
-const std::string& ThirdValue(const RunEntry& e, int16_t key) {
-  return key == kSortDate ? e.date_key : WholeField(e, key);
+// Whether two entries hold the same bytes in a key column's whole field.
+bool SameField(const RunEntry& a, const RunEntry& b, int16_t key) {
+  if (key == kSortUser) {
+    return std::memcmp(a.user_name.data(), b.user_name.data(),
+                       shared::kLogUserWidth) == 0;
+  }
+  if (key == kSortApplication) {
+    return std::memcmp(a.application.data(), b.application.data(),
+                       shared::kLogAppWidth) == 0;
+  }
+  return std::memcmp(a.date.data(), b.date.data(), shared::kLogDateWidth) == 0;
 }
 
 RunEntry ReadEntry(const ReportRun& run, int32_t number) {
   const std::string_view rec = Record(run, number);
   RunEntry e;
-  e.user_name = std::string(UserField(rec));
-  e.application = std::string(ApplicationField(rec));
-  e.date = std::string(DateField(rec));
-  e.date_key = DateKey(e.date);
-  e.start_time =
-      std::string(rec.substr(shared::kLogStartOffset, shared::kLogStartWidth));
-  e.stop_time =
-      std::string(rec.substr(shared::kLogStopOffset, shared::kLogStopWidth));
+  e.user_name = UserField(rec);
+  e.application = ApplicationField(rec);
+  e.date = DateField(rec);
+  e.start_time = rec.substr(shared::kLogStartOffset, shared::kLogStartWidth);
+  e.stop_time = rec.substr(shared::kLogStopOffset, shared::kLogStopWidth);
   return e;
+}
+
+// DateKey of an 8-byte date field, into buf.
+std::string_view DateKeyOf8(std::string_view date, char (&buf)[6]) {
+  buf[0] = date[6];
+  buf[1] = date[7];
+  buf[2] = date[0];
+  buf[3] = date[1];
+  buf[4] = date[3];
+  buf[5] = date[4];
+  return std::string_view(buf, 6);
 }
 
 // Opens the log and reads it whole; a missing log has no records.
@@ -83,18 +94,18 @@ bool OpenReportLog(const shared::Settings& s, ReportRun* run,
   // of 76 bytes, and the passes then work in memory; bytes beyond them
   // (a file made larger from outside) are not read.
   const int64_t size = file->Size();
-  std::string bytes(
-      std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit),
-      '\0');
-  const long got =
-      bytes.empty() ? 0 : file->ReadAt(0, bytes.data(), bytes.size());
+  const size_t want =
+      std::min(static_cast<size_t>(size > 0 ? size : 0), shared::kLogFileLimit);
+  // Not cleared first: only the bytes read are ever looked at.
+  std::unique_ptr<char[]> bytes(new char[want > 0 ? want : 1]);
+  const long got = want == 0 ? 0 : file->ReadAt(0, bytes.get(), want);
   if (got < 0) {
     *error = "TALVEN.LOG cannot be read";
     return false;
   }
-  bytes.resize(static_cast<size_t>(got));
+  run->log_size = static_cast<size_t>(got);
   run->record_count =
-      static_cast<int32_t>(bytes.size() / shared::kLogRecordSize);
+      static_cast<int32_t>(run->log_size / shared::kLogRecordSize);
   run->log_bytes = std::move(bytes);
   run->log = std::move(file);
   return true;
@@ -155,38 +166,121 @@ std::vector<int32_t> SortGaps(int32_t count) {
 
 namespace {
 
-// A key of up to 16 bytes as two numbers and its length, whose order is the
-// order of the bytes: the bytes beyond its end count as 0 and a tie then goes
-// to the shorter key, as in CompareKeys.
+// A key of up to 8 * W bytes as W numbers and its length, whose order is
+// the order of CompareKeys: the bytes beyond its end count as 0 and a tie
+// then goes to the shorter key.
+template <size_t W>
 struct PackedKey {
-  uint64_t high = 0;
-  uint64_t low = 0;
-  size_t size = 0;
+  std::array<uint64_t, W> word{};
+  uint32_t size = 0;
   bool operator<(const PackedKey& o) const {
-    if (high != o.high) return high < o.high;
-    if (low != o.low) return low < o.low;
+    for (size_t i = 0; i < W; ++i) {
+      if (word[i] != o.word[i]) return word[i] < o.word[i];
+    }
     return size < o.size;
+  }
+  bool operator==(const PackedKey& o) const {
+    for (size_t i = 0; i < W; ++i) {
+      if (word[i] != o.word[i]) return false;
+    }
+    return size == o.size;
   }
 };
 
-constexpr size_t kPackedBytes = 16;
+// The third-level values (up to 32 bytes).
+using ThirdKeyValue = PackedKey<4>;
 
-PackedKey Pack(const std::string& key, int16_t case_flag) {
-  PackedKey p;
-  p.size = key.size();
-  for (size_t c = 0; c < kPackedBytes; ++c) {
+// A key of levels 1 and 2 (10, 14 or 6 bytes, the same length for every
+// record of a level) as two numbers whose order is the order of its bytes.
+struct LevelKey {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  bool operator<(const LevelKey& o) const {
+    return high != o.high ? high < o.high : low < o.low;
+  }
+  bool operator==(const LevelKey& o) const {
+    return high == o.high && low == o.low;
+  }
+};
+
+// N bytes (at most 8) as the high bytes of a number, the rest 0.
+template <size_t N>
+uint64_t LoadHigh(const char* p) {
+  static_assert(N <= 8);
+  uint64_t v = 0;
+  std::memcpy(&v, p, N);
+  return __builtin_bswap64(v);
+}
+
+// a-z to A-Z in each byte of a word at once; other bytes as they are.
+uint64_t FoldWord(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = x & (0x7f * kOnes);
+  const uint64_t from_a = low7 + (0x80 - 'a') * kOnes;  // bit 7: >= 'a'
+  const uint64_t past_z = low7 + (0x7f - 'z') * kOnes;  // bit 7: > 'z'
+  const uint64_t lower = from_a & ~past_z & ~x & (0x80 * kOnes);
+  return x - (lower >> 2);  // bit 7 becomes 0x20 in the same byte
+}
+
+// Packs a key of at most 8 * W bytes; case flag 0 folds a-z to A-Z.
+template <size_t W>
+PackedKey<W> Pack(std::string_view key, int16_t case_flag) {
+  PackedKey<W> p;
+  p.size = static_cast<uint32_t>(key.size());
+  for (size_t c = 0; c < W * 8; ++c) {
     uint8_t ch = c < key.size() ? static_cast<uint8_t>(key[c]) : 0;
     if (case_flag == 0) ch = Fold(ch);
-    uint64_t& half = c < 8 ? p.high : p.low;
-    half = half << 8 | ch;
+    p.word[c / 8] = p.word[c / 8] << 8 | ch;
   }
   return p;
 }
 
-// The insertion passes of SortIndex over any table with a less-than.
+// An index entry with its key beside it, so that the passes read memory in
+// order.
+template <typename Key>
+struct Slot {
+  Key key;
+  int32_t entry = 0;
+  bool operator<(const Slot& o) const { return key < o.key; }
+};
+
+// A level key with its entry (1 to 32,765) in the low 16 bits, which every
+// level key leaves 0 (it has at most 14 of the 16 bytes): half the bytes of
+// a Slot for the passes to move. It orders by the key alone.
+struct LevelSlot {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  LevelSlot() = default;
+  LevelSlot(const LevelKey& key, int32_t entry)
+      : high(key.high), low(key.low | static_cast<uint16_t>(entry)) {}
+  int32_t entry() const { return static_cast<int32_t>(low & 0xFFFF); }
+  bool operator<(const LevelSlot& o) const {
+    return high != o.high ? high < o.high : (low >> 16) < (o.low >> 16);
+  }
+};
+static_assert(shared::kLastLogRecord < 0x10000);
+
+// The insertion passes of SortIndex over slots[1..count].
+template <typename T>
+void ShellPasses(std::vector<T>& slots, int32_t count) {
+  for (const int32_t gap : SortGaps(count)) {
+    for (int32_t t = gap + 1; t <= count; ++t) {
+      if (!(slots[t] < slots[t - gap])) continue;
+      const T v = slots[t];
+      int32_t k = t - gap;
+      do {
+        slots[k + gap] = slots[k];
+        k -= gap;
+      } while (k >= 1 && v < slots[k]);
+      slots[k + gap] = v;
+    }
+  }
+}
+
+// The same passes over any table of keys with a less-than.
 template <typename Table>
-void ShellPasses(const Table& table, std::vector<int32_t>& index,
-                 int32_t count) {
+void ShellPassesOver(const Table& table, std::vector<int32_t>& index,
+                     int32_t count) {
   auto less = [&](int32_t a, int32_t b) {
     return table[static_cast<size_t>(a)] < table[static_cast<size_t>(b)];
   };
@@ -204,6 +298,64 @@ void ShellPasses(const Table& table, std::vector<int32_t>& index,
   }
 }
 
+// The key bytes of levels 1 and 2 of a 76-byte record: the first 10 of the
+// user name, the first 14 of the application, or the date key.
+std::string_view LevelKeyBytes(std::string_view record, int16_t key,
+                               char (&date_key)[6]) {
+  if (key == kSortUser) return UserField(record).substr(0, kUserSortWidth);
+  if (key == kSortApplication) {
+    return ApplicationField(record).substr(0, kApplicationSortWidth);
+  }
+  return DateKeyOf8(DateField(record), date_key);
+}
+
+// The level key of a record, folded when case_flag is 0: the same order as
+// CompareKeys gives LevelSortKey's texts.
+LevelKey PackLevel(std::string_view record, int16_t key, int16_t case_flag) {
+  static_assert(kUserSortWidth == 10 && kApplicationSortWidth == 14);
+  LevelKey k;
+  if (key == kSortUser) {
+    const char* p = record.data() + shared::kLogUserOffset;
+    k.high = LoadHigh<8>(p);
+    k.low = LoadHigh<2>(p + 8);
+  } else if (key == kSortApplication) {
+    const char* p = record.data() + shared::kLogAppOffset;
+    k.high = LoadHigh<8>(p);
+    k.low = LoadHigh<6>(p + 8);
+  } else {
+    char date_key[6];
+    k.high = LoadHigh<6>(DateKeyOf8(DateField(record), date_key).data());
+  }
+  if (case_flag == 0) {
+    k.high = FoldWord(k.high);
+    k.low = FoldWord(k.low);
+  }
+  return k;
+}
+
+// The third-level value of an entry, folded: the date key or the whole user
+// name or application, packed as Pack<4> packs it.
+ThirdKeyValue PackThird(const RunEntry& e, int16_t third) {
+  static_assert(shared::kLogUserWidth == 20 && shared::kLogAppWidth == 32);
+  ThirdKeyValue k;
+  if (third == kSortUser) {
+    const char* p = e.user_name.data();
+    k.word = {LoadHigh<8>(p), LoadHigh<8>(p + 8), LoadHigh<4>(p + 16), 0};
+    k.size = shared::kLogUserWidth;
+  } else if (third == kSortApplication) {
+    const char* p = e.application.data();
+    k.word = {LoadHigh<8>(p), LoadHigh<8>(p + 8), LoadHigh<8>(p + 16),
+              LoadHigh<8>(p + 24)};
+    k.size = shared::kLogAppWidth;
+  } else {
+    char date_key[6];
+    k.word = {LoadHigh<6>(DateKeyOf8(e.date, date_key).data()), 0, 0, 0};
+    k.size = 6;
+  }
+  for (uint64_t& w : k.word) w = FoldWord(w);
+  return k;
+}
+
 }  // namespace
 
 void SortIndex(const std::vector<std::string>& keys,
@@ -213,33 +365,16 @@ void SortIndex(const std::vector<std::string>& keys,
   // into numbers, longer ones folded when case does not count.
   bool short_keys = true;
   for (int32_t i = 1; i <= count && short_keys; ++i) {
-    short_keys = keys[static_cast<size_t>(index[i])].size() <= kPackedBytes;
+    short_keys = keys[static_cast<size_t>(index[i])].size() <= 32;
   }
   if (short_keys) {
-    // The packed keys travel with their index entries, so that the passes
-    // read memory in order.
-    struct Slot {
-      PackedKey key;
-      int32_t entry = 0;
-    };
-    std::vector<Slot> slots(static_cast<size_t>(count) + 1);
+    std::vector<Slot<ThirdKeyValue>> slots(static_cast<size_t>(count) + 1);
     for (int32_t i = 1; i <= count; ++i) {
       const int32_t e = index[i];
-      slots[static_cast<size_t>(i)] =
-          Slot{Pack(keys[static_cast<size_t>(e)], case_flag), e};
+      slots[static_cast<size_t>(i)] = {
+          Pack<4>(keys[static_cast<size_t>(e)], case_flag), e};
     }
-    for (const int32_t gap : SortGaps(count)) {
-      for (int32_t t = gap + 1; t <= count; ++t) {
-        if (!(slots[t].key < slots[t - gap].key)) continue;
-        const Slot v = slots[t];
-        int32_t k = t - gap;
-        do {
-          slots[k + gap] = slots[k];
-          k -= gap;
-        } while (k >= 1 && v.key < slots[k].key);
-        slots[k + gap] = v;
-      }
-    }
+    ShellPasses(slots, count);
     for (int32_t i = 1; i <= count; ++i)
       index[i] = slots[static_cast<size_t>(i)].entry;
     return;
@@ -256,7 +391,7 @@ void SortIndex(const std::vector<std::string>& keys,
       views[k] = folded[k];
     }
   }
-  ShellPasses(views, index, count);
+  ShellPassesOver(views, index, count);
 }
 
 int16_t ThirdKey(int16_t primary, int16_t secondary) {
@@ -277,25 +412,23 @@ void SettleRequest(ReportRequest& r) {
 }
 
 std::string LevelSortKey(std::string_view record, int16_t key) {
-  if (key == kSortUser) {
-    return std::string(UserField(record).substr(0, kUserSortWidth));
-  }
-  if (key == kSortApplication) {
-    return std::string(
-        ApplicationField(record).substr(0, kApplicationSortWidth));
-  }
-  return DateKey(DateField(record));
+  char date_key[6];
+  return std::string(LevelKeyBytes(record, key, date_key));
 }
 
 bool InRanges(std::string_view record, const ReportRequest& r,
               const std::string& from_key, const std::string& to_key) {
-  const std::string user = shared::TrimRight(UserField(record));
+  std::string_view user = UserField(record);
+  const size_t end = user.find_last_not_of(' ');
+  user = end == std::string_view::npos ? std::string_view()
+                                       : user.substr(0, end + 1);
   if (user < std::string_view(r.from_user) ||
       user > std::string_view(r.to_user)) {
     return false;
   }
-  const std::string key = DateKey(DateField(record));
-  return key >= from_key && key <= to_key;
+  char buf[6];
+  const std::string_view key = DateKeyOf8(DateField(record), buf);
+  return key >= std::string_view(from_key) && key <= std::string_view(to_key);
 }
 
 void DrawConfirmation(ReportState& st) {
@@ -375,29 +508,40 @@ NextRunResult NextRun(ReportState& st, ReportRun& run) {
   NextRunResult result;
   run.run.assign(1, RunEntry{});
   while (run.next_position <= run.selected) {
-    RunEntry e = ReadEntry(run, run.report_order[run.next_position]);
+    // The records come in report order, from all over the log: the one a
+    // few places ahead is asked for now, so that it is at hand by then.
+    constexpr int32_t kAhead = 8;
+    if (run.next_position + kAhead <= run.selected) {
+      __builtin_prefetch(
+          Record(run, run.report_order[run.next_position + kAhead]).data());
+    }
+    const RunEntry e = ReadEntry(run, run.report_order[run.next_position]);
     if (EscWaiting(st)) {
       result.abort = true;
       return result;
     }
     if (run.run.size() > 1) {
       const RunEntry& first = run.run[1];
-      if (WholeField(e, run.primary) != WholeField(first, run.primary) ||
-          WholeField(e, run.secondary) != WholeField(first, run.secondary)) {
+      if (!SameField(e, first, run.primary) ||
+          !SameField(e, first, run.secondary)) {
         break;
       }
     }
-    run.run.push_back(std::move(e));
+    run.run.push_back(e);
     ++run.next_position;
   }
+  // The third level: the date key, or the whole user name or application.
   const int32_t m = static_cast<int32_t>(run.run.size()) - 1;
-  std::vector<std::string> values(static_cast<size_t>(m) + 1);
+  std::vector<Slot<ThirdKeyValue>> slots(static_cast<size_t>(m) + 1);
+  for (int32_t e = 1; e <= m; ++e) {
+    slots[static_cast<size_t>(e)] = {
+        PackThird(run.run[static_cast<size_t>(e)], run.third), e};
+  }
+  ShellPasses(slots, m);
   run.run_index.assign(static_cast<size_t>(m) + 1, 0);
   for (int32_t e = 1; e <= m; ++e) {
-    values[e] = ThirdValue(run.run[e], run.third);
-    run.run_index[e] = e;
+    run.run_index[static_cast<size_t>(e)] = slots[static_cast<size_t>(e)].entry;
   }
-  SortIndex(values, run.run_index, m, 0);
   result.count = m;
   result.exhausted = run.next_position > run.selected;
   return result;
@@ -405,85 +549,117 @@ NextRunResult NextRun(ReportState& st, ReportRun& run) {
 
 namespace {
 
-// The records a run selects, in the order of their primary keys: slot i of
-// the order is record record_numbers[slot_index[i]] (1-based, as SortIndex
-// orders).
-struct Selection {
-  int32_t count = 0;
-  std::vector<int32_t> slot_index{0};
-  std::vector<int32_t> record_numbers{0};
+// A selected record with its keys of levels 1 and 2, packed once.
+struct Selected {
+  int32_t record = 0;
+  LevelKey primary;        // folded, for the sort
+  LevelKey primary_exact;  // as stored, for the group boundaries
+  LevelKey secondary;      // folded
 };
 
-// One group of equal primary keys on its way into the report order.
-struct KeyGroup {
-  std::vector<std::string> keys{std::string()};
-  std::vector<int32_t> index{0};
-  std::vector<int32_t> slots{0};
-  std::string key;
-  int32_t n = 0;
+// The records a run selects (from entry 1) and, after the first level, the
+// order of their primary keys: position i holds entry order[i].
+struct Selection {
+  int32_t count = 0;
+  std::vector<Selected> records{Selected{}};
+  std::vector<int32_t> order{0};
 };
+
+void ShowSelectedCount(ReportState& st, const Selection& sel) {
+  if (sel.count > 0) ShowCount(st, sel.count);
+}
 
 // Selects every record in the ranges, counting them on the screen, and
 // sorts them on the primary key; false when [ESC] aborts.
 // Choice: the tables grow with the log, so every record in the ranges is
-// selected and a run may hold any number of records.
+// selected and a run may hold any number of records. The count is put on
+// the screen whenever the screen is shown, and at the end.
 bool SelectRecords(ReportState& st, ReportRun& run, Selection* sel) {
   const ReportRequest& r = st.request;
   const std::string from_key = DateKey(r.from_date);
   const std::string to_key = DateKey(r.to_date);
-  std::vector<std::string> sort_keys(1);
+  sel->records.reserve(static_cast<size_t>(std::max(run.record_count, 0)) + 1);
   for (int32_t number = 3; number <= run.record_count; ++number) {
     const std::string_view rec = Record(run, number);
     if (InRanges(rec, r, from_key, to_key)) {
       ++sel->count;
-      sort_keys.push_back(LevelSortKey(rec, run.primary));
-      sel->slot_index.push_back(sel->count);
-      sel->record_numbers.push_back(number);
-      ShowCount(st, sel->count);
-      PresentSometimes(st);
+      sel->records.push_back({number, PackLevel(rec, run.primary, 0),
+                              PackLevel(rec, run.primary, 1),
+                              PackLevel(rec, run.secondary, 0)});
+      if (PresentDue(st)) {
+        ShowCount(st, sel->count);
+        PresentSometimes(st);
+      }
     }
-    if (EscWaiting(st) && AbortPrompt(st)) return false;
+    if (EscWaiting(st)) {
+      ShowSelectedCount(st, *sel);
+      if (AbortPrompt(st)) return false;
+    }
   }
+  ShowSelectedCount(st, *sel);
   run.selected = sel->count;
-  SortIndex(sort_keys, sel->slot_index, sel->count, 0);
+  std::vector<LevelSlot> slots(static_cast<size_t>(sel->count) + 1);
+  for (int32_t i = 1; i <= sel->count; ++i) {
+    slots[static_cast<size_t>(i)] =
+        LevelSlot(sel->records[static_cast<size_t>(i)].primary, i);
+  }
+  ShellPasses(slots, sel->count);
+  sel->order.resize(static_cast<size_t>(sel->count) + 1);
+  for (int32_t i = 1; i <= sel->count; ++i) {
+    sel->order[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].entry();
+  }
   return true;
 }
 
-// Sorts a finished group on the secondary key into the report order, which
-// it fills up to position end, and empties it.
-void PlaceGroup(ReportRun& run, const Selection& sel, KeyGroup& g,
-                int32_t end) {
-  SortIndex(g.keys, g.index, g.n, 0);
-  for (int32_t j = 1; j <= g.n; ++j) {
-    run.report_order[end - g.n + j] = sel.record_numbers[g.slots[g.index[j]]];
+// Sorts the group at positions first..end of the primary order on the
+// secondary key into the same positions of the report order.
+void PlaceGroup(ReportRun& run, const Selection& sel, int32_t first,
+                int32_t end, std::vector<LevelSlot>& slots) {
+  const int32_t n = end - first + 1;
+  slots.resize(static_cast<size_t>(n) + 1);
+  for (int32_t j = 1; j <= n; ++j) {
+    const int32_t entry = sel.order[static_cast<size_t>(first + j - 1)];
+    slots[static_cast<size_t>(j)] =
+        LevelSlot(sel.records[static_cast<size_t>(entry)].secondary, entry);
   }
-  g.n = 0;
-  g.keys.resize(1);
-  g.index.resize(1);
-  g.slots.resize(1);
+  ShellPasses(slots, n);
+  for (int32_t j = 1; j <= n; ++j) {
+    run.report_order[static_cast<size_t>(first + j - 1)] =
+        sel.records[static_cast<size_t>(slots[static_cast<size_t>(j)].entry())]
+            .record;
+  }
 }
 
-// Second level: each group of equal primary keys sorted by the secondary
-// key into the report order; false when [ESC] aborts.
+// Second level: each group of equal primary keys (as stored) sorted by the
+// secondary key into the report order; false when [ESC] aborts.
 bool SortGroups(ReportState& st, ReportRun& run, const Selection& sel) {
   const int32_t count = sel.count;
   run.report_order.assign(static_cast<size_t>(count) + 1, 0);
-  KeyGroup g;
+  std::vector<LevelSlot> slots;
+  int32_t first = 1;
   for (int32_t i = 1; i <= count + 1; ++i) {
-    std::string_view rec;
-    std::string key;
-    if (i <= count) {
-      rec = Record(run, sel.record_numbers[sel.slot_index[i]]);
-      if (EscWaiting(st) && AbortPrompt(st)) return false;
-      key = LevelSortKey(rec, run.primary);
+    const LevelKey* key = nullptr;
+    // The entries come in the order of the first level, from all over the
+    // selection: the one a few places ahead is asked for now.
+    constexpr int32_t kAhead = 8;
+    if (i + kAhead <= count) {
+      __builtin_prefetch(&sel.records[static_cast<size_t>(
+          sel.order[static_cast<size_t>(i + kAhead)])]);
     }
-    if (g.n > 0 && (i > count || key != g.key)) PlaceGroup(run, sel, g, i - 1);
+    if (i <= count) {
+      if (EscWaiting(st) && AbortPrompt(st)) return false;
+      key = &sel.records[static_cast<size_t>(sel.order[static_cast<size_t>(i)])]
+                 .primary_exact;
+    }
+    if (i > first &&
+        (key == nullptr ||
+         !(*key == sel.records[static_cast<size_t>(
+                                   sel.order[static_cast<size_t>(first)])]
+                       .primary_exact))) {
+      PlaceGroup(run, sel, first, i - 1, slots);
+      first = i;
+    }
     if (i > count) break;
-    if (g.n == 0) g.key = key;
-    ++g.n;
-    g.keys.push_back(LevelSortKey(rec, run.secondary));
-    g.index.push_back(g.n);
-    g.slots.push_back(sel.slot_index[i]);
     PresentSometimes(st);
   }
   return true;

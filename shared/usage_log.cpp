@@ -173,12 +173,19 @@ std::optional<OpenedLog> FileOfRecord(const OpenedLog& log,
   return std::nullopt;
 }
 
+// A finished record for the system log, sent once the log's lock is given
+// up, so that other shells do not wait for the send.
+struct PendingSend {
+  LogRecord record;
+  int number = 0;
+};
+
 // Writes the stop time into a record this shell started, only when it
-// still holds the bytes written; the user when it was a DOS stay. False
-// when the log failed.
-bool FinishRecord(const Settings& s, OpenedLog& file,
-                  const StartedRecord& started,
-                  std::optional<std::string>* dos_user, std::string* problem) {
+// still holds the bytes written; the user when it was a DOS stay, and the
+// finished record in *send. False when the log failed.
+bool FinishRecord(OpenedLog& file, const StartedRecord& started,
+                  std::optional<std::string>* dos_user,
+                  std::optional<PendingSend>* send, std::string* problem) {
   if (started.number < 3) return true;
   LogRecord record;
   if (!ReadRecord(file, started.number, &record, problem)) return false;
@@ -189,7 +196,7 @@ bool FinishRecord(const Settings& s, OpenedLog& file,
   }
   record.stop_time = TimeText(platform::Now());
   if (!WriteRecord(file, started.number, record, problem)) return false;
-  SendUsageRecord(s, record, started.number);
+  *send = PendingSend{record, started.number};
   if (TrimRight(record.application) == "DOS") {
     *dos_user = TrimRight(record.user_name);
   }
@@ -336,6 +343,7 @@ std::optional<std::string> CloseLastRecord(
     if (file_off) return dos_user;
   }
   std::string problem;
+  std::optional<PendingSend> send;
   OpenedLog log;
   LogRecord header, named;
   int n = 0;
@@ -354,11 +362,13 @@ std::optional<std::string> CloseLastRecord(
   }
   if (ok && started.has_value() && started->number != 0) {
     if (started->log == log.file.Id()) {
-      ok = FinishRecord(s, log, *started, &dos_user, &problem);
+      ok = FinishRecord(log, *started, &dos_user, &send, &problem);
     } else if (std::optional<OpenedLog> archive = FileOfRecord(log, *started)) {
-      ok = FinishRecord(s, *archive, *started, &dos_user, &problem);
+      ok = FinishRecord(*archive, *started, &dos_user, &send, &problem);
     }
   }
+  log = OpenedLog();  // the lock goes before the system log is told
+  if (send.has_value()) SendUsageRecord(s, send->record, send->number);
   if (!ok) {
     NoteFailure(use, problem, false);
     if (started.has_value() && started->number != 0) {
@@ -442,13 +452,14 @@ std::optional<StartedRecord> WriteStartRecord(const Settings& s,
     NoteFailure(use, problem, false);
     return StartedElsewhere(s, record);
   }
-  SendUsageRecord(s, record, n);
 
   StartedRecord started;
   started.number = n;
   started.bytes = EncodeLogRecord(record);
   started.log = log.file.Id();
   started.linux_path = log.linux_path;
+  log = OpenedLog();  // the lock goes before the system log is told
+  SendUsageRecord(s, record, n);
   return started;
 }
 

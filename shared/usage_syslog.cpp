@@ -78,11 +78,11 @@ bool IsClockTime(const std::string& time) {
          TwoDigits(time, 6) <= 59;
 }
 
+// The directory itself is looked up, not a name in it that may be missing
+// (which would mean a search of the directory for every record).
 std::string LinuxDirectory(const Settings& s) {
-  const std::string path =
-      platform::LinuxPath(SystemFile(s, kSystemLogFileName));
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  const std::string path = platform::LinuxPath(SystemFile(s, ""));
+  return path.empty() ? "/" : path;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ruvak/report_form.h"
+#include "ruvak/report_run.h"
 #include "shared/trim.h"
 #include "tests/screens/ruvak_fixture.h"
 
@@ -307,6 +308,140 @@ TEST(RuvakReport, NoLimitOnSelectionOrRunSize) {
   EXPECT_EQ(dates.front(), "11-02-26");
   EXPECT_EQ(dates.back(), "11-28-26");
   EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
+}
+
+// The three levels written plainly from their rule, with strings and
+// CompareKeys: the order the report's packed keys must give, ties included.
+std::vector<int32_t> PlainPasses(const std::vector<std::string>& keys) {
+  const auto count = static_cast<int32_t>(keys.size());
+  std::vector<int32_t> index(keys.size() + 1);
+  for (int32_t i = 0; i <= count; ++i) index[static_cast<size_t>(i)] = i;
+  auto key = [&](int32_t i) { return keys[static_cast<size_t>(i - 1)]; };
+  for (const int32_t gap : ruvak::SortGaps(count)) {
+    for (int32_t t = gap + 1; t <= count; ++t) {
+      for (int32_t k = t - gap;
+           k >= 1 &&
+           ruvak::CompareKeys(key(index[k + gap]), key(index[k]), 0) < 0;
+           k -= gap) {
+        std::swap(index[k], index[k + gap]);
+      }
+    }
+  }
+  return std::vector<int32_t>(index.begin() + 1, index.end());
+}
+
+std::string Field(const std::string& rec, int16_t key) {
+  if (key == ruvak::kSortUser) return rec.substr(0, 20);
+  if (key == ruvak::kSortApplication) return rec.substr(20, 32);
+  return rec.substr(52, 8);
+}
+
+// Record numbers (from 0) in report order.
+std::vector<int32_t> PlainReportOrder(const std::vector<std::string>& recs,
+                                      int16_t p, int16_t s) {
+  auto sorted = [&](const std::vector<int32_t>& members, auto key_of) {
+    std::vector<std::string> keys;
+    for (const int32_t m : members) keys.push_back(key_of(m));
+    std::vector<int32_t> out;
+    for (const int32_t i : PlainPasses(keys)) {
+      out.push_back(members[static_cast<size_t>(i - 1)]);
+    }
+    return out;
+  };
+  auto level = [&](int16_t key) {
+    return [&, key](int32_t m) {
+      return ruvak::LevelSortKey(recs[static_cast<size_t>(m)], key);
+    };
+  };
+  std::vector<int32_t> all;
+  for (int32_t i = 0; i < static_cast<int32_t>(recs.size()); ++i) {
+    all.push_back(i);
+  }
+  const std::vector<int32_t> first = sorted(all, level(p));
+  std::vector<int32_t> second;
+  for (size_t i = 0; i < first.size();) {
+    size_t j = i;
+    std::vector<int32_t> group;
+    while (j < first.size() && level(p)(first[j]) == level(p)(first[i])) {
+      group.push_back(first[j++]);
+    }
+    for (const int32_t m : sorted(group, level(s))) second.push_back(m);
+    i = j;
+  }
+  const int16_t t = ruvak::ThirdKey(p, s);
+  auto third = [&](int32_t m) {
+    const std::string& rec = recs[static_cast<size_t>(m)];
+    return t == ruvak::kSortDate ? ruvak::DateKey(rec.substr(52, 8))
+                                 : Field(rec, t);
+  };
+  std::vector<int32_t> order;
+  for (size_t i = 0; i < second.size();) {
+    size_t j = i;
+    std::vector<int32_t> run;
+    auto same = [&](int16_t key) {
+      return Field(recs[static_cast<size_t>(second[j])], key) ==
+             Field(recs[static_cast<size_t>(second[i])], key);
+    };
+    while (j < second.size() && same(p) && same(s)) run.push_back(second[j++]);
+    for (const int32_t m : sorted(run, third)) order.push_back(m);
+    i = j;
+  }
+  return order;
+}
+
+TEST(RuvakReport, OrderEqualsThePlainSteps) {
+  // Names equal in their first 10 or 14 characters, in other cases or with
+  // bytes above 127; dates with other separators, which the date key does
+  // not see but a run boundary does. Each record's start time is its own.
+  const char* users[] = {"ALEXANDER1", "ALEXANDER12", "alexander1", "Bob",
+                         "BOB",        "bob",         "\x82MILE",   "A",
+                         "a",          "ZED"};
+  const char* apps[] = {"ACCOUNTING PAYABLE",
+                        "ACCOUNTING PAYROLL",
+                        "Accounting Payroll",
+                        "accounting pay",
+                        "EDIT",
+                        "Edit",
+                        "E",
+                        "LEDGER"};
+  const char* dates[] = {"12-01-26", "12/01/26", "01-15-27",
+                         "12-01-25", "06-30-26", "01-15-27"};
+  std::vector<LogRecord> log;
+  std::vector<std::string> recs;
+  uint32_t seed = 4242;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 720; ++i) {
+    char start[16];
+    std::snprintf(start, sizeof start, "%02d:%02d:07", i / 60, i % 60);
+    const LogRecord r =
+        Use(users[next(10)], apps[next(8)], dates[next(6)], start, "23:59:59");
+    log.push_back(r);
+    recs.push_back(shared::EncodeLogRecord(r));
+  }
+  for (int16_t p = 0; p < 3; ++p) {
+    for (int16_t s = 0; s < 3; ++s) {
+      if (s == p) continue;
+      SCOPED_TRACE(testing::Message() << "primary " << p << " secondary " << s);
+      FileReport r(log, [&](ruvak::ReportRequest& q) {
+        q.from_user = "";
+        q.to_user = std::string(20, '\xFF');
+        q.from_date = "00-00-00";
+        q.to_date = "12-31-99";
+        q.primary_sort = p;
+        q.secondary_sort = s;
+      });
+      std::vector<std::string> got;
+      for (const std::string& row : r.Rows()) got.push_back(row.substr(63, 5));
+      std::vector<std::string> want;
+      for (const int32_t m : PlainReportOrder(recs, p, s)) {
+        want.push_back(recs[static_cast<size_t>(m)].substr(60, 5));
+      }
+      EXPECT_EQ(got, want);
+    }
+  }
 }
 
 TEST(RuvakReport, MissingOrEmptyLog) {

@@ -22,6 +22,9 @@ TEST(DosPathTest, ComponentsFoundWithoutRegardToCase) {
   fs::create_directories(dir.File("Mixed/Sub"));
   WriteFile(dir.File("srv/talven/Logo.Txt"), "x");
   WriteFile(dir.File("srv/talven/TALVEN.SET"), "x");
+  WriteFile(dir.File("srv/talven/Both.txt"), "x");
+  WriteFile(dir.File("srv/talven/BOTH.TXT"), "x");
+  fs::create_directory_symlink("srv", dir.File("link"));
   const std::string root = "C:" + dir.path();  // "/tmp/..." as given
   const std::string d = dir.path();
   struct Case {
@@ -33,7 +36,16 @@ TEST(DosPathTest, ComponentsFoundWithoutRegardToCase) {
       {root + "\\SRV\\TALVEN\\TALVEN.LOG", d + "/srv/talven/TALVEN.LOG"},
       {root + "/Srv/Talven/LOGO.TXT", d + "/srv/talven/Logo.Txt"},
       {root + "\\srv\\talven\\talven.set", d + "/srv/talven/TALVEN.SET"},
+      {root + "\\srv\\talven\\LOGO.TXT", d + "/srv/talven/Logo.Txt"},
+      {root + "\\srv\\talven\\..", d + "/srv/talven/.."},
       {root + "\\MIXED\\SUB", d + "/Mixed/Sub"},
+      // A spelling that is there wins over the others; else the smallest.
+      {root + "\\srv\\talven\\Both.txt", d + "/srv/talven/Both.txt"},
+      {root + "\\srv\\talven\\BOTH.TXT", d + "/srv/talven/BOTH.TXT"},
+      {root + "\\srv\\talven\\both.txt", d + "/srv/talven/BOTH.TXT"},
+      // Through a linked directory, spelled as it is or not.
+      {root + "\\link\\talven\\TALVEN.SET", d + "/link/talven/TALVEN.SET"},
+      {root + "\\LINK\\TALVEN\\talven.set", d + "/link/talven/TALVEN.SET"},
       // After a missing component the rest is kept as given.
       {root + "\\NONE\\SRV\\X", d + "/NONE/SRV/X"},
       // "." and ".." stay, and the lookup goes on through them.

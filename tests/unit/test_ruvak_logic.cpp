@@ -8,6 +8,7 @@
 #include "ruvak/report.h"
 #include "ruvak/report_form.h"
 #include "ruvak/report_run.h"
+#include "shared/trim.h"
 
 namespace ruvak {
 namespace {
@@ -225,6 +226,39 @@ TEST(RuvakElapsed, TimeColumns) {
             (Cols{" --- ", "10:00", " N/A "}));
   EXPECT_EQ(WholeMinutes("12:34:56"), "12:34:00");
   EXPECT_EQ(WholeMinutes("        "), "        ");
+}
+
+// Clock times take a short way; it must give what the general rule gives,
+// and times it does not take must still go the general way.
+TEST(RuvakElapsed, TimeColumnsShortWayEqualsTheRule) {
+  using Cols = std::array<std::string, 3>;
+  auto rule = [](const std::string& start_time, const std::string& stop_time) {
+    std::string start = WholeMinutes(start_time);
+    std::string stop = WholeMinutes(stop_time);
+    std::string total = ElapsedTime(start, stop);
+    auto blank = [](const std::string& t) {
+      return t.find_first_not_of(' ') == std::string::npos;
+    };
+    if (blank(start)) start = " --- ", total = " N/A ";
+    if (blank(stop)) stop = " --- ", total = " N/A ";
+    total = WholeMinutes(total);
+    return Cols{shared::PadRight(start, 5), shared::PadRight(stop, 5),
+                shared::PadRight(total, 5)};
+  };
+  std::vector<std::string> times = {
+      "24:00:00",           "10:60:00", "1:00:00 ", "10:00:0x", "10.00.00",
+      std::string(8, '\0'), "99:99:99", "        ", "10:00",    ""};
+  for (const char* h : {"00", "01", "09", "10", "12", "23"}) {
+    for (const char* m : {"00", "01", "30", "59"}) {
+      times.push_back(std::string(h) + ":" + m + ":" +
+                      (m[0] == '3' ? "45" : "00"));
+    }
+  }
+  for (const std::string& a : times) {
+    for (const std::string& b : times) {
+      EXPECT_EQ(TimeColumns(a, b), rule(a, b)) << "'" << a << "' '" << b << "'";
+    }
+  }
 }
 
 TEST(RuvakOutput, BlankingCascade) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -160,6 +161,17 @@ TEST_F(UsageSyslogLogTest, StartAndFinishEachSendOneLine) {
             "user=ANDR\xc3\x89 app=\"Word Proc\" start=2026-03-07T09:05:01 "
             "stop=2026-03-07T10:35:31 minutes=90.50 record=3" +
                 Tail());
+}
+
+TEST_F(UsageSyslogLogTest, SystemDirectoryNamedAsOnDisk) {
+  // Given in other case, the directory is named as the disk spells it.
+  std::filesystem::create_directory(dir_.File("Site"));
+  settings_.system_directory = dir_.SystemDirectory() + "\\SITE";
+  shared::WriteStartRecord(settings_, "ANN", "Edit");
+  ASSERT_EQ(SentLogLines().size(), 1u);
+  EXPECT_EQ(SentLogLines()[0].line,
+            "user=ANN app=Edit start=2026-03-07T09:05:01 record=3 sysdir=" +
+                dir_.path() + "/Site tty=/dev/pts/7");
 }
 
 TEST_F(UsageSyslogLogTest, SettingAndLoggingSwitchDecide) {
