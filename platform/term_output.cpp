@@ -496,6 +496,12 @@ Pen PenOf(const TermCaps& caps, uint8_t attr) {
     pen.bold = fg >= 8;
     pen.underline = (fg & 7) == 6;
   }
+  // A mode the terminal cannot set is no part of its pen: believing it set
+  // would cost a reset to leave it.
+  if (caps.bold.empty()) pen.bold = false;
+  if (caps.blink.empty()) pen.blink = false;
+  if (caps.rev.empty()) pen.reverse = false;
+  if (caps.smul.empty()) pen.underline = false;
   return pen;
 }
 

@@ -417,3 +417,29 @@ TEST(TermOutput, LastCellThroughInsertion) {
     EXPECT_EQ(out, k.bytes);
   }
 }
+
+// A terminal without colours that cannot underline: the yellow of a
+// heading shows plainly, and the text after it needs no reset.
+TEST(TermOutput, ModesTheTerminalLacks) {
+  TermCaps caps;
+  caps.cup = "\033[%i%p1%d;%p2%dH";
+  caps.sgr0 = "\033[m";
+  caps.bold = "\033[1m";
+  caps.rev = "\033[7m";
+  const platform::Pen heading = platform::PenOf(caps, 0x16);
+  EXPECT_FALSE(heading.underline);
+  EXPECT_FALSE(platform::PenOf(caps, 0x9F).blink);
+  EXPECT_TRUE(platform::PenOf(caps, 0x1F).bold);
+  EXPECT_TRUE(platform::PenOf(caps, 0x70).reverse);
+  TermState state;
+  Base(state.shown);
+  std::memset(state.known, 1, sizeof(state.known));
+  CellRows cells;
+  Base(cells);
+  Put(cells, 3, 10, "TITLE", 0x16);
+  Put(cells, 3, 15, "x", kText);
+  std::string out;
+  platform::EncodeCells(caps, cells, state, &out);
+  EXPECT_EQ(out, "\033[3;10H\033[mTITLEx");
+  EXPECT_EQ(state.pen, platform::Pen{});
+}
