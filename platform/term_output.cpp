@@ -698,8 +698,9 @@ void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
   SetPen(caps, state, pen, out);
   *out += caps.clear_all;
   state.saved = false;
-  // The cursor is at the terminal's top left, which may be no grid cell.
-  state.row = fills ? 0 : -1;
+  // The cursor is at the terminal's top left, which may be no grid cell;
+  // where the view leaves out the first row it shows the second.
+  state.row = fills ? (v.skip == 0 ? 1 : 0) : -1;
   state.col = fills ? 0 : -1;
   // Without back-colour erase the cleared screen has the terminal's own
   // colours, which no cell has.

@@ -343,6 +343,14 @@ TEST(TermOutput, GridPlacedOnALargerOrShorterTerminal) {
   out.clear();
   platform::EncodeCells(caps, cells, gap, &out);
   EXPECT_EQ(out, "\033[10;1H\033(B\033[0;37;44mx\033[24;80Hy");
+  // 24 rows without the first: after a clear the cursor is on row 2.
+  TermState top_out;
+  top_out.view.skip = 0;
+  top_out.view.term_rows = 24;
+  out.clear();
+  platform::EncodeClear(caps, cells, top_out, &out);
+  EXPECT_EQ(top_out.row, 1);
+  EXPECT_EQ(top_out.col, 0);
 }
 
 // The cursor resting on the selected entry: its place saved, so that the
