@@ -180,11 +180,13 @@ std::string PenChange(const TermCaps& caps, const TermState& st,
     if (want.acs) full += caps.smacs;
   }
   const Pen& have = st.pen;
-  const bool add_ok = st.pen_known && !(have.bold && !want.bold) &&
-                      !(have.blink && !want.blink) &&
-                      !(have.reverse && !want.reverse) &&
-                      !(have.underline && !want.underline) &&
-                      !(have.acs && !want.acs && caps.rmacs.empty());
+  // Only the reset brings back the terminal's own colours.
+  const bool add_ok =
+      st.pen_known && !(have.fg >= 0 && want.fg < 0) &&
+      !(have.bg >= 0 && want.bg < 0) && !(have.bold && !want.bold) &&
+      !(have.blink && !want.blink) && !(have.reverse && !want.reverse) &&
+      !(have.underline && !want.underline) &&
+      !(have.acs && !want.acs && caps.rmacs.empty());
   if (!add_ok) return full;
   std::string add;
   if (want.bold && !have.bold) AppendMerged(&add, caps.bold);

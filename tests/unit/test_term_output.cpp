@@ -320,6 +320,11 @@ TEST(TermOutput, GridPlacedOnALargerOrShorterTerminal) {
   out.clear();
   platform::EncodeMove(caps, 1, 1, big, &out);
   EXPECT_EQ(out, "\033[8;11H");
+  // Cleared in the terminal's own colours, which only the reset brings
+  // back from the grid's.
+  out.clear();
+  platform::EncodeClear(caps, cells, big, &out);
+  EXPECT_EQ(out, "\033(B\033[m\033[H\033[2J");
   // 24 rows without row 25: the last row is drawn on the terminal's 24th
   // row, the left-out one not at all, and the cursor kept out of it.
   TermState short_view;
