@@ -180,11 +180,13 @@ std::string PenChange(const TermCaps& caps, const TermState& st,
     if (want.acs) full += caps.smacs;
   }
   const Pen& have = st.pen;
-  const bool add_ok = st.pen_known && !(have.bold && !want.bold) &&
-                      !(have.blink && !want.blink) &&
-                      !(have.reverse && !want.reverse) &&
-                      !(have.underline && !want.underline) &&
-                      !(have.acs && !want.acs && caps.rmacs.empty());
+  // Only the reset brings back the terminal's own colours.
+  const bool add_ok =
+      st.pen_known && !(have.fg >= 0 && want.fg < 0) &&
+      !(have.bg >= 0 && want.bg < 0) && !(have.bold && !want.bold) &&
+      !(have.blink && !want.blink) && !(have.reverse && !want.reverse) &&
+      !(have.underline && !want.underline) &&
+      !(have.acs && !want.acs && caps.rmacs.empty());
   if (!add_ok) return full;
   std::string add;
   if (want.bold && !have.bold) AppendMerged(&add, caps.bold);
@@ -496,6 +498,12 @@ Pen PenOf(const TermCaps& caps, uint8_t attr) {
     pen.bold = fg >= 8;
     pen.underline = (fg & 7) == 6;
   }
+  // A mode the terminal cannot set is no part of its pen: believing it set
+  // would cost a reset to leave it.
+  if (caps.bold.empty()) pen.bold = false;
+  if (caps.blink.empty()) pen.blink = false;
+  if (caps.rev.empty()) pen.reverse = false;
+  if (caps.smul.empty()) pen.underline = false;
   return pen;
 }
 
@@ -692,8 +700,9 @@ void EncodeClear(const TermCaps& caps, const CellRows& cells, TermState& state,
   SetPen(caps, state, pen, out);
   *out += caps.clear_all;
   state.saved = false;
-  // The cursor is at the terminal's top left, which may be no grid cell.
-  state.row = fills ? 0 : -1;
+  // The cursor is at the terminal's top left, which may be no grid cell;
+  // where the view leaves out the first row it shows the second.
+  state.row = fills ? (v.skip == 0 ? 1 : 0) : -1;
   state.col = fills ? 0 : -1;
   // Without back-colour erase the cleared screen has the terminal's own
   // colours, which no cell has.

@@ -320,6 +320,11 @@ TEST(TermOutput, GridPlacedOnALargerOrShorterTerminal) {
   out.clear();
   platform::EncodeMove(caps, 1, 1, big, &out);
   EXPECT_EQ(out, "\033[8;11H");
+  // Cleared in the terminal's own colours, which only the reset brings
+  // back from the grid's.
+  out.clear();
+  platform::EncodeClear(caps, cells, big, &out);
+  EXPECT_EQ(out, "\033(B\033[m\033[H\033[2J");
   // 24 rows without row 25: the last row is drawn on the terminal's 24th
   // row, the left-out one not at all, and the cursor kept out of it.
   TermState short_view;
@@ -343,6 +348,14 @@ TEST(TermOutput, GridPlacedOnALargerOrShorterTerminal) {
   out.clear();
   platform::EncodeCells(caps, cells, gap, &out);
   EXPECT_EQ(out, "\033[10;1H\033(B\033[0;37;44mx\033[24;80Hy");
+  // 24 rows without the first: after a clear the cursor is on row 2.
+  TermState top_out;
+  top_out.view.skip = 0;
+  top_out.view.term_rows = 24;
+  out.clear();
+  platform::EncodeClear(caps, cells, top_out, &out);
+  EXPECT_EQ(top_out.row, 1);
+  EXPECT_EQ(top_out.col, 0);
 }
 
 // The cursor resting on the selected entry: its place saved, so that the
@@ -416,4 +429,30 @@ TEST(TermOutput, LastCellThroughInsertion) {
     platform::EncodeCells(caps, cells, state, &out);
     EXPECT_EQ(out, k.bytes);
   }
+}
+
+// A terminal without colours that cannot underline: the yellow of a
+// heading shows plainly, and the text after it needs no reset.
+TEST(TermOutput, ModesTheTerminalLacks) {
+  TermCaps caps;
+  caps.cup = "\033[%i%p1%d;%p2%dH";
+  caps.sgr0 = "\033[m";
+  caps.bold = "\033[1m";
+  caps.rev = "\033[7m";
+  const platform::Pen heading = platform::PenOf(caps, 0x16);
+  EXPECT_FALSE(heading.underline);
+  EXPECT_FALSE(platform::PenOf(caps, 0x9F).blink);
+  EXPECT_TRUE(platform::PenOf(caps, 0x1F).bold);
+  EXPECT_TRUE(platform::PenOf(caps, 0x70).reverse);
+  TermState state;
+  Base(state.shown);
+  std::memset(state.known, 1, sizeof(state.known));
+  CellRows cells;
+  Base(cells);
+  Put(cells, 3, 10, "TITLE", 0x16);
+  Put(cells, 3, 15, "x", kText);
+  std::string out;
+  platform::EncodeCells(caps, cells, state, &out);
+  EXPECT_EQ(out, "\033[3;10H\033[mTITLEx");
+  EXPECT_EQ(state.pen, platform::Pen{});
 }
