@@ -253,7 +253,7 @@ struct LevelSlot {
   LevelSlot() = default;
   LevelSlot(const LevelKey& key, int32_t entry)
       : high(key.high), low(key.low | static_cast<uint16_t>(entry)) {}
-  int32_t entry() const { return static_cast<int32_t>(low & 0xFFFF); }
+  int32_t Entry() const { return static_cast<int32_t>(low & 0xFFFF); }
   bool operator<(const LevelSlot& o) const {
     return high != o.high ? high < o.high : (low >> 16) < (o.low >> 16);
   }
@@ -606,7 +606,7 @@ bool SelectRecords(ReportState& st, ReportRun& run, Selection* sel) {
   ShellPasses(slots, sel->count);
   sel->order.resize(static_cast<size_t>(sel->count) + 1);
   for (int32_t i = 1; i <= sel->count; ++i) {
-    sel->order[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].entry();
+    sel->order[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].Entry();
   }
   return true;
 }
@@ -625,7 +625,7 @@ void PlaceGroup(ReportRun& run, const Selection& sel, int32_t first,
   ShellPasses(slots, n);
   for (int32_t j = 1; j <= n; ++j) {
     run.report_order[static_cast<size_t>(first + j - 1)] =
-        sel.records[static_cast<size_t>(slots[static_cast<size_t>(j)].entry())]
+        sel.records[static_cast<size_t>(slots[static_cast<size_t>(j)].Entry())]
             .record;
   }
 }
@@ -644,7 +644,7 @@ bool SortGroups(ReportState& st, ReportRun& run, const Selection& sel) {
     constexpr int32_t kAhead = 8;
     if (i + kAhead <= count) {
       __builtin_prefetch(&sel.records[static_cast<size_t>(
-          sel.order[static_cast<size_t>(i + kAhead)])]);
+          sel.order[static_cast<size_t>(i) + kAhead])]);
     }
     if (i <= count) {
       if (EscWaiting(st) && AbortPrompt(st)) return false;
