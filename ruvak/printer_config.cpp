@@ -3,11 +3,10 @@
 // keeps nothing after it returns; each visit starts from the file.
 #include "ruvak/printer_config.h"
 
-#include <cctype>
-
 #include "platform/system_services.h"
 #include "ruvak/report.h"
 #include "shared/dos.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 
@@ -137,9 +136,7 @@ int PortBlockColumn(int choice_count) {
 
 bool IsPcPortText(const std::string& port) {
   if (port.size() != 4 || port[3] < '0' || port[3] > '9') return false;
-  std::string stem = port.substr(0, 3);
-  for (char& c : stem)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string stem = shared::UpperCase(port.substr(0, 3));
   return stem == "LPT" || stem == "COM";
 }
 

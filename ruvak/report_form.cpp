@@ -3,6 +3,7 @@
 // and the pop-up that asks for the output file name.
 #include "ruvak/report_form.h"
 
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
@@ -100,8 +101,7 @@ int Wrap(int value) { return (value + 3) % 3; }
 // The choice a letter key picks in a list, or -1 when the letter is not
 // one of the list's own.
 int LetterChoice(int field, uint8_t ch) {
-  const uint8_t up =
-      (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
+  const uint8_t up = shared::UpperLetter(ch);
   if (field == 8) {
     if (up == 'S') return kOutputScreen;
     if (up == 'D') return kOutputDisk;
@@ -210,8 +210,7 @@ Key EditText(ReportState& st, int row, int col, int width, std::string& value,
       }
     } else if (k.ch >= 32 && k.ch <= 127) {
       uint8_t ch = k.ch;
-      if (!keep_case && ch >= 'a' && ch <= 'z')
-        ch = static_cast<uint8_t>(ch - 32);
+      if (!keep_case) ch = shared::UpperLetter(ch);
       if (static_cast<int>(value.size()) >= width) {
         ErrorBeep(st);
       } else {

@@ -10,6 +10,7 @@
 #include "ruvak/elapsed.h"
 #include "ruvak/printer_config.h"
 #include "ruvak/report_run.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 
@@ -240,19 +241,6 @@ void SubmitJob(const ReportState& st, ReportOutput& out) {
   out.job.clear();
 }
 
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
 // True when path is the usage log, or would be created as it: the same
 // file, or the log's name in any case spelling in the log's directory.
 bool IsUsageLog(const shared::Settings& s, const std::string& path) {
@@ -261,8 +249,9 @@ bool IsUsageLog(const shared::Settings& s, const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string base =
       slash == std::string::npos ? path : path.substr(slash + 1);
-  return UpperCase(base) == "TALVEN.LOG" &&
-         platform::SameFile(DirectoryPart(path), DirectoryPart(log));
+  return shared::UpperCase(base) == "TALVEN.LOG" &&
+         platform::SameFile(shared::DirectoryOf(path),
+                            shared::DirectoryOf(log));
 }
 
 // True for the name (in capitals) of a file the installation keeps: the
@@ -296,19 +285,19 @@ bool IsInstallationName(const std::string& upper) {
 std::string InstallationFileAt(const shared::Settings& s,
                                const std::string& path) {
   const std::string system_dir =
-      DirectoryPart(platform::LinuxPath(shared::LogPath(s)));
+      shared::DirectoryOf(platform::LinuxPath(shared::LogPath(s)));
   const size_t slash = path.rfind('/');
-  std::string base =
-      UpperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+  std::string base = shared::UpperCase(
+      slash == std::string::npos ? path : path.substr(slash + 1));
   for (const std::string& dir : {system_dir, platform::CurrentDir()}) {
     if (IsInstallationName(base) &&
-        platform::SameFile(DirectoryPart(path), dir)) {
+        platform::SameFile(shared::DirectoryOf(path), dir)) {
       return base;
     }
     for (const std::string& name : platform::DirectoryNames(dir)) {
-      if (IsInstallationName(UpperCase(name)) &&
+      if (IsInstallationName(shared::UpperCase(name)) &&
           platform::SameFile(path, dir + "/" + name)) {
-        return UpperCase(name);
+        return shared::UpperCase(name);
       }
     }
   }

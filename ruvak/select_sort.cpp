@@ -7,6 +7,7 @@
 
 #include "ruvak/report_run.h"
 #include "shared/dos.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 
@@ -33,10 +34,6 @@ std::string_view Record(const ReportRun& run, int32_t number) {
   return std::string_view(run.log_bytes.get(), run.log_size)
       .substr(static_cast<size_t>(number - 1) * shared::kLogRecordSize,
               shared::kLogRecordSize);
-}
-
-uint8_t Fold(uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
 }
 
 // Whether two entries hold the same bytes in a key column's whole field.
@@ -145,8 +142,8 @@ int CompareKeys(std::string_view a, std::string_view b, int16_t case_flag) {
     uint8_t x = static_cast<uint8_t>(a[i]);
     uint8_t y = static_cast<uint8_t>(b[i]);
     if (case_flag == 0) {
-      x = Fold(x);
-      y = Fold(y);
+      x = shared::UpperLetter(x);
+      y = shared::UpperLetter(y);
     }
     if (x != y) return x < y ? -1 : 1;
   }
@@ -229,7 +226,7 @@ PackedKey<W> Pack(std::string_view key, int16_t case_flag) {
   p.size = static_cast<uint32_t>(key.size());
   for (size_t c = 0; c < W * 8; ++c) {
     uint8_t ch = c < key.size() ? static_cast<uint8_t>(key[c]) : 0;
-    if (case_flag == 0) ch = Fold(ch);
+    if (case_flag == 0) ch = shared::UpperLetter(ch);
     p.word[c / 8] = p.word[c / 8] << 8 | ch;
   }
   return p;
@@ -387,7 +384,7 @@ void SortIndex(const std::vector<std::string>& keys,
       const size_t k = static_cast<size_t>(index[i]);
       folded[k] = keys[k];
       for (char& ch : folded[k])
-        ch = static_cast<char>(Fold(static_cast<uint8_t>(ch)));
+        ch = static_cast<char>(shared::UpperLetter(static_cast<uint8_t>(ch)));
       views[k] = folded[k];
     }
   }

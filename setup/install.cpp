@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shared/limits.h"
 #include "shared/setup_files.h"
+#include "shared/text.h"
 #include "shared/usage_log.h"
 
 namespace setup {
@@ -22,14 +23,6 @@ struct Checker {
 };
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
@@ -312,7 +305,7 @@ void CheckBatchFiles(Checker& ck, const Config& c) {
     const std::string what =
         "batch file " + std::to_string(i + 1) + " (" + Quote(b.name) + ")";
     const int line = LineOf(b.lines, "name");
-    const std::string upper = Upper(b.name);
+    const std::string upper = shared::UpperCase(b.name);
     bool own = false;
     for (const char* name : kOwnFiles) own = own || upper == name;
     if (own) {

@@ -9,6 +9,7 @@
 #include "setup/text.h"
 #include "shared/limits.h"
 #include "shared/setup_files.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
@@ -33,14 +34,6 @@ std::vector<int> AccessList(const shared::AccessMask& mask) {
   std::vector<int> out;
   for (int n = 0; n <= shared::kMaxAccessNumber; ++n) {
     if (shared::AccessAllowed(mask, n)) out.push_back(n);
-  }
-  return out;
-}
-
-std::string Upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
 }
@@ -195,7 +188,7 @@ void ReadBatchFiles(const std::string& dir, Config* config,
                     std::vector<std::string>* notes) {
   std::vector<std::string> names;
   for (const std::string& name : platform::DirectoryNames(dir)) {
-    const std::string upper = Upper(name);
+    const std::string upper = shared::UpperCase(name);
     if (upper.size() == 12 && upper.compare(0, 5, "START") == 0 &&
         upper.compare(8, 4, ".BAT") == 0 &&
         name.find(' ') == std::string::npos &&

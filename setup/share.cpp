@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "setup/commands.h"
 #include "shared/settings.h"
+#include "shared/text.h"
 #include "shared/usage_log.h"
 
 namespace setup {
@@ -30,13 +31,6 @@ namespace {
 // The largest file copied: far beyond any file of the installation (the
 // configuration file is read up to 16 MiB).
 constexpr size_t kCopyLimit = size_t{32} << 20;
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 bool AllDigits(const std::string& text) {
   if (text.empty()) return false;
@@ -58,7 +52,7 @@ std::string Describe(const platform::Ownership& o) {
 }
 
 bool IsData(const std::string& name) {
-  const std::string n = Upper(name);
+  const std::string n = shared::UpperCase(name);
   return n == "TALVEN.LOG" ||
          (n.size() == 10 && n.compare(0, 7, "TALVEN.") == 0 &&
           AllDigits(n.substr(7)));
@@ -197,7 +191,7 @@ struct Share {
     const std::string path = dir + "/" + name;
     const std::optional<platform::Ownership> was = platform::OwnershipOf(path);
     if (!was.has_value()) return;
-    const bool setup = Upper(name) == "SETUP.EXE";
+    const bool setup = shared::UpperCase(name) == "SETUP.EXE";
     if (was->link) {
       if (setup) {
         ShareSetupLink(path);
@@ -244,7 +238,7 @@ struct Share {
 }  // namespace
 
 std::optional<unsigned> SharedModeFor(const std::string& name) {
-  const std::string n = Upper(name);
+  const std::string n = shared::UpperCase(name);
   if (IsData(n)) return 0660;  // archives: a shell may still finish a record
   if (n == "TALVEN.TOML") return 0600;
   if (n == "TALVEN.SET" || n == "TALVEN.MAN" || n == "TALVEN.SUB" ||

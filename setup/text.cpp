@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "shared/text.h"
 
 namespace setup {
 namespace {
@@ -16,37 +17,11 @@ constexpr char32_t kNoBreakSpace = 0xA0;
 // Decodes UTF-8 into code points; false at the first malformed sequence.
 bool DecodeUtf8(const std::string& text, std::vector<char32_t>* out) {
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(extra) >= text.size() && extra > 0) {
-      return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
+    size_t n = 0;
+    const uint32_t cp = shared::CodePointAt(text, i, &n);
+    if (n == 0) return false;
     out->push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
+    i += n;
   }
   return true;
 }

@@ -6,47 +6,11 @@
 
 #include "setup/who.h"
 #include "shared/shell_title.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 
 namespace setup {
 namespace {
-
-// The code point of the UTF-8 sequence at text[at] and its length; length
-// 0 when the bytes there are not one.
-uint32_t CodePointAt(const std::string& text, size_t at, size_t* length) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  size_t n = 0;
-  uint32_t cp = 0;
-  *length = 0;
-  if (b < 0x80) {
-    *length = 1;
-    return b;
-  }
-  if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + n > text.size()) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[at + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  *length = n;
-  return cp;
-}
 
 bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
@@ -54,7 +18,7 @@ std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     size_t n = 0;
-    const uint32_t cp = CodePointAt(text, i, &n);
+    const uint32_t cp = shared::CodePointAt(text, i, &n);
     if (n == 0) {
       out += "\\ufffd";
       ++i;
@@ -88,7 +52,7 @@ std::string PrintableText(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     size_t n = 0;
-    const uint32_t cp = CodePointAt(text, i, &n);
+    const uint32_t cp = shared::CodePointAt(text, i, &n);
     if (n == 0 || IsControl(cp)) {
       out += '?';
       i += n == 0 ? 1 : n;

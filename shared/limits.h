@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/text.h"
+
 namespace shared {
 
 // TALVEN.SET text fields.
@@ -41,7 +43,7 @@ inline bool PromptTakes(uint8_t ch) {
 // The character the prompt stores for a key it takes: small letters become
 // capitals.
 inline char PromptCharacter(uint8_t ch) {
-  return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  return static_cast<char>(UpperLetter(ch));
 }
 
 // True when every character of text can come out of the prompt, so that a

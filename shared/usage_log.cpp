@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "shared/dos.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_syslog.h"
 
@@ -80,13 +81,6 @@ bool WriteRecord(OpenedLog& log, int n, const LogRecord& r,
     return Failed(problem, log.linux_path, "write", why);
   }
   return true;
-}
-
-std::string DirectoryOf(const std::string& linux_path) {
-  const size_t slash = linux_path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return linux_path.substr(0, slash);
 }
 
 // Opens the log for reading and writing, creating it first when it is
@@ -274,10 +268,7 @@ std::vector<LogArchive> ListLogArchives(const std::string& linux_dir) {
   std::vector<LogArchive> archives;
   for (const std::string& name : platform::DirectoryNames(linux_dir)) {
     if (name.size() != 10) continue;
-    std::string upper = name;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string upper = UpperCase(name);
     if (upper.compare(0, 7, "TALVEN.") != 0) continue;
     int n = 0;
     bool digits = true;

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/system_services.h"
 #include "shared/dos.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 
 namespace shared {
@@ -26,32 +27,8 @@ int HexValue(char c) {
 
 // The length of the UTF-8 sequence at text[at], 0 when it is not one.
 size_t Utf8Length(const std::string& text, size_t at) {
-  const auto b = static_cast<uint8_t>(text[at]);
   size_t n = 0;
-  uint32_t cp = 0;
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + n > text.size()) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    const auto c = static_cast<uint8_t>(text[at + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
+  static_cast<void>(CodePointAt(text, at, &n));  // only the length counts
   return n;
 }
 

@@ -3,6 +3,7 @@
 // user, the run in the entry's directory and the new start of the shell.
 #include "shared/dos.h"
 #include "shared/shell_title.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/window.h"
@@ -144,9 +145,7 @@ bool ParameterPrompt(ShellState& st, const std::string& title,
         ErrorBeep(st);
         continue;
       }
-      const uint8_t ch = key.ch >= 'a' && key.ch <= 'z'
-                             ? static_cast<uint8_t>(key.ch - 32)
-                             : key.ch;
+      const uint8_t ch = shared::UpperLetter(key.ch);
       *extra += static_cast<char>(ch);
       InputCell(st, mark, ch, c.bar_fg, c.bar_bg);
       InputCell(st, mark + 1, kMark, c.bar_fg, c.bar_bg);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shared/shell_title.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_syslog.h"
 #include "talven/shell.h"
@@ -129,11 +130,7 @@ std::string LogNotice(const shared::LogUse& use, bool system_log) {
   const size_t colon = reason.rfind(": ");
   if (colon != std::string::npos) reason = reason.substr(colon + 2);
   if (reason.rfind("its ", 0) == 0) reason = reason.substr(4);
-  std::string text = "LOG NOT KEPT: " + reason;
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text.substr(0, 41);
+  return shared::UpperCase("LOG NOT KEPT: " + reason).substr(0, 41);
 }
 
 void ShowMenuStatus(ShellState& st) {
