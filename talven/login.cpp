@@ -15,16 +15,13 @@ constexpr uint8_t kBlock = 219;  // the input mark
 std::optional<shared::UserRecord> LookUpUser(ShellState& st,
                                              const std::string& name) {
   const std::string path = SystemPath(st, "TALVEN.USR");
-  std::string error;
-  std::optional<platform::File> file =
-      platform::File::Open(path, platform::File::Mode::kRead, &error);
   std::string bytes;
-  if (!file)
-    platform::Fatal("cannot read the user file " + path + ": " + error);
-  if (!file->ReadAll(&bytes, shared::kUserFileLimit)) {
-    platform::Fatal("cannot read the user file " + path);
+  std::string error;
+  if (!platform::ReadWholeFile(path, shared::kUserFileLimit, &bytes, &error)) {
+    // The reason is empty when the file opened but could not be read.
+    platform::Fatal("cannot read the user file " + path +
+                    (error.empty() ? "" : ": " + error));
   }
-  file->Close();
   shared::ResetKeyPosition(st.key_stream);
   return shared::FindUser(st.key_stream, bytes, name);
 }

@@ -127,10 +127,8 @@ ShellStep ShowLogo(ShellState& st) {
   ClearMenuArea(st);
   if (exists) {
     std::string bytes;
-    std::string error;
-    std::optional<platform::File> file =
-        platform::File::Open(path, platform::File::Mode::kRead, &error);
-    if (file && file->ReadAll(&bytes, shared::kLogoFileLimit)) {
+    std::string error;  // a logo that cannot be read is left out
+    if (platform::ReadWholeFile(path, shared::kLogoFileLimit, &bytes, &error)) {
       for (int i = 0; i < shared::kLogoBlocks; ++i) {
         const size_t start = static_cast<size_t>(i) * shared::kLogoBlockSize;
         if (start >= bytes.size()) break;
