@@ -284,8 +284,7 @@ bool IsInstallationName(const std::string& upper) {
 // SETUP.EXE's target counts) wherever path lies.
 std::string InstallationFileAt(const shared::Settings& s,
                                const std::string& path) {
-  const std::string system_dir =
-      shared::DirectoryOf(platform::LinuxPath(shared::LogPath(s)));
+  const std::string system_dir = shared::LinuxSystemDirectory(s);
   const size_t slash = path.rfind('/');
   std::string base = shared::UpperCase(
       slash == std::string::npos ? path : path.substr(slash + 1));

@@ -337,6 +337,11 @@ std::string SystemFile(const Settings& s, const std::string& name) {
   return s.system_drive + ":\\" + s.system_directory + "\\" + name;
 }
 
+std::string LinuxSystemDirectory(const Settings& s) {
+  const std::string path = platform::LinuxPath(SystemFile(s, ""));
+  return path.empty() ? "/" : path;
+}
+
 // A tone of the key-click frequency for a tenth of a clock tick.
 void KeyClick(const Settings& s) {
   if (s.key_click == 1)

@@ -138,6 +138,10 @@ int BlankDelaySeconds(const std::string& raw);
 
 // DOS path of a file in the system directory: "D:\DIR\NAME".
 std::string SystemFile(const Settings& s, const std::string& name);
+// The Linux path of the system directory. The directory itself is looked
+// up, not a name in it that may be missing (which would mean a search of
+// the directory each time).
+std::string LinuxSystemDirectory(const Settings& s);
 
 // The key click and the error tone of the settings.
 void KeyClick(const Settings& s);

@@ -22,12 +22,6 @@ std::string Utf8Text(const std::string& pc_text) {
   return out;
 }
 
-std::string SystemDirectoryOf(const Settings& s) {
-  const std::string path = platform::LinuxPath(SystemFile(s, "TALVEN.SET"));
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 std::string NowText() {
   const platform::DateTime now = platform::Now();
   char buf[32];
@@ -72,7 +66,7 @@ void ShowActivity(const Settings& s, const char* doing,
   a.user = Utf8Text(user_name);
   a.application = Utf8Text(application);
   a.since = NowText();
-  a.system_directory = SystemDirectoryOf(s);
+  a.system_directory = LinuxSystemDirectory(s);
   platform::SetProcessTitle(ShellTitle(a));
 }
 

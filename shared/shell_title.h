@@ -38,8 +38,6 @@ bool ParseShellTitle(const std::string& title, ShellActivity* activity);
 
 // A text of the PC character set in UTF-8, trailing blanks removed.
 std::string Utf8Text(const std::string& pc_text);
-// The Linux path of the system directory of these settings.
-std::string SystemDirectoryOf(const Settings& s);
 // "YYYY-MM-DDTHH:MM:SS" of now.
 std::string NowText();
 

@@ -55,13 +55,6 @@ bool IsClockTime(const std::string& time) {
          TwoDigits(time, 6) <= 59;
 }
 
-// The directory itself is looked up, not a name in it that may be missing
-// (which would mean a search of the directory for every record).
-std::string LinuxDirectory(const Settings& s) {
-  const std::string path = platform::LinuxPath(SystemFile(s, ""));
-  return path.empty() ? "/" : path;
-}
-
 }  // namespace
 
 std::optional<int> FacilityNumber(const std::string& name) {
@@ -323,7 +316,7 @@ void SendUsageRecord(const Settings& s, const LogRecord& record,
                   now.day);
     event.stop_date = date;
   }
-  event.system_directory = LinuxDirectory(s);
+  event.system_directory = LinuxSystemDirectory(s);
   event.terminal = platform::TerminalName();
   platform::SystemLogSend(setting.facility, UsageLogLine(event));
 }
@@ -340,9 +333,10 @@ void SendIdleSignOff(const Settings& s, const std::string& user_name,
                      int after) {
   const SystemLogSetting setting = ReadSystemLogSetting(s);
   if (!setting.enabled) return;
-  platform::SystemLogSend(setting.facility,
-                          IdleSignOffLine(user_name, after, LinuxDirectory(s),
-                                          platform::TerminalName()));
+  platform::SystemLogSend(
+      setting.facility,
+      IdleSignOffLine(user_name, after, LinuxSystemDirectory(s),
+                      platform::TerminalName()));
 }
 
 }  // namespace shared
