@@ -62,7 +62,7 @@ std::vector<ShellSeat> StaysAtThePrompt(bool all_accounts,
        platform::SeatNotes(all_accounts)) {
     shared::SeatNote note;
     if (!shared::DecodeSeatNote(found.bytes, &note) ||
-        note.kind != shared::StayKind::Dos ||
+        note.kind != shared::StayKind::kDos ||
         !platform::SessionHasProcesses(note.session, found.uid)) {
       continue;
     }

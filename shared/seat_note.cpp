@@ -53,8 +53,8 @@ bool ParseUnsigned(const std::string& text, uint64_t* out) {
 
 std::string EncodeSeatNote(const SeatNote& note) {
   std::string out = std::string(kMagic) + "\n";
-  out += std::string("stay ") + (note.kind == StayKind::Dos ? "DOS" : "Setup") +
-         "\n";
+  out += std::string("stay ") +
+         (note.kind == StayKind::kDos ? "DOS" : "Setup") + "\n";
   out += "process " + std::to_string(note.process) + "\n";
   out += "session " + std::to_string(note.session) + "\n";
   out += "log " + std::to_string(note.record.log.device) + " " +
@@ -92,9 +92,9 @@ bool DecodeSeatNote(const std::string& bytes, SeatNote* note) {
   uint64_t number = 0;
   if (!next("stay", &v)) return false;
   if (v == "DOS") {
-    n.kind = StayKind::Dos;
+    n.kind = StayKind::kDos;
   } else if (v == "Setup") {
-    n.kind = StayKind::Setup;
+    n.kind = StayKind::kSetup;
   } else {
     return false;
   }
@@ -158,7 +158,7 @@ void FinishSetupStay(const Settings& s, const std::string& path) {
   std::string bytes;
   if (!platform::ReadPrivateFile(path, &bytes)) return;
   SeatNote note;
-  if (!DecodeSeatNote(bytes, &note) || note.kind != StayKind::Setup ||
+  if (!DecodeSeatNote(bytes, &note) || note.kind != StayKind::kSetup ||
       note.process != platform::ProcessId() ||
       note.record.linux_path != platform::LinuxPath(LogPath(s))) {
     return;
@@ -185,7 +185,7 @@ std::optional<StartedRecord> TakeSeatRecord(const Settings& s,
   if (!platform::RemoveFile(path, nullptr)) return std::nullopt;
   if (!decoded) return std::nullopt;
   if (note.session != platform::SessionId()) return std::nullopt;
-  if (note.kind == StayKind::Setup && note.process != platform::ProcessId()) {
+  if (note.kind == StayKind::kSetup && note.process != platform::ProcessId()) {
     return std::nullopt;
   }
   return note.record;

@@ -12,10 +12,10 @@
 
 namespace shared {
 
-enum class StayKind { Dos, Setup };
+enum class StayKind { kDos, kSetup };
 
 struct SeatNote {
-  StayKind kind = StayKind::Dos;
+  StayKind kind = StayKind::kDos;
   long process = 0;  // the process that left it (kept across a hand-over)
   long session = 0;  // its login session at that terminal
   StartedRecord record;

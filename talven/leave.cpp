@@ -52,7 +52,8 @@ bool ExitToDos(ShellState& st) {
   // next start there, and only there, finish it and sign the user on again.
   const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
       st.settings, st.user.user_name, "DOS", &st.log_use);
-  if (record.has_value()) shared::LeaveSeatNote(shared::StayKind::Dos, *record);
+  if (record.has_value())
+    shared::LeaveSeatNote(shared::StayKind::kDos, *record);
   return true;
 }
 
@@ -101,7 +102,7 @@ void GoToSetup(ShellState& st) {
   const std::optional<shared::StartedRecord> record = shared::WriteStartRecord(
       st.settings, st.user.user_name, "Setup", &st.log_use);
   if (record.has_value()) {
-    shared::LeaveSeatNote(shared::StayKind::Setup, *record);
+    shared::LeaveSeatNote(shared::StayKind::kSetup, *record);
   }
   platform::ConsoleStop();
   const std::string why = shared::ChainTo("SETUP.EXE", st.hand_over);

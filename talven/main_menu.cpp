@@ -13,27 +13,27 @@ namespace talven {
 namespace {
 
 // One pass of the dispatch: what the key loop does next.
-enum class Phase { Highlight, Wait, Read, Dispatch };
+enum class Phase { kHighlight, kWait, kRead, kDispatch };
 
 bool MoveForScan(uint8_t scan, Move* move) {
   switch (scan) {
     case platform::scan::kUp:
-      *move = Move::Up;
+      *move = Move::kUp;
       return true;
     case platform::scan::kDown:
-      *move = Move::Down;
+      *move = Move::kDown;
       return true;
     case platform::scan::kRight:
-      *move = Move::Right;
+      *move = Move::kRight;
       return true;
     case platform::scan::kLeft:
-      *move = Move::Left;
+      *move = Move::kLeft;
       return true;
     case platform::scan::kHome:
-      *move = Move::Home;
+      *move = Move::kHome;
       return true;
     case platform::scan::kEnd:
-      *move = Move::End;
+      *move = Move::kEnd;
       return true;
     default:
       return false;
@@ -84,23 +84,23 @@ void EntryPlace(int i, int n, int* row, int* column) {
 int MoveSelection(Move move, int selection, int n) {
   const int h = n / 2;
   const bool one_column = n < 13;
-  if (one_column && move == Move::Right) move = Move::Down;
-  if (one_column && move == Move::Left) move = Move::Up;
+  if (one_column && move == Move::kRight) move = Move::kDown;
+  if (one_column && move == Move::kLeft) move = Move::kUp;
   switch (move) {
-    case Move::Up:
+    case Move::kUp:
       return selection == 0 ? n : selection - 1;
-    case Move::Down:
+    case Move::kDown:
       return selection == n ? 0 : selection + 1;
-    case Move::Home:
+    case Move::kHome:
       return 0;
-    case Move::End:
+    case Move::kEnd:
       return n;
-    case Move::Right: {
+    case Move::kRight: {
       if (selection == n && n % 2 == 1) return 0;
       const int next = selection <= h ? selection + h + 1 : selection - h;
       return next == n + 1 ? 0 : next;
     }
-    case Move::Left:
+    case Move::kLeft:
       if (selection == 0 && n % 2 == 1) return n;
       return selection <= h ? selection + h : selection - h - 1;
   }
@@ -289,19 +289,19 @@ namespace {
 // What a phase of the key loop leads to: the next phase, or, when end is
 // set, the end of the loop.
 struct Next {
-  Phase phase = Phase::Wait;
+  Phase phase = Phase::kWait;
   std::optional<LoopEnd> end;
 };
 
 Next Go(Phase phase) { return Next{phase, std::nullopt}; }
-Next End(LoopEnd end) { return Next{Phase::Wait, end}; }
+Next End(LoopEnd end) { return Next{Phase::kWait, end}; }
 
 // Moves the bar to the selection; an entry picked by its letter is chosen
 // at once when the settings say so.
 Next HighlightSelection(ShellState& st) {
   MenuState& m = st.menu;
   if (!m.key.Empty()) Click(st);
-  if (m.empty) return Go(Phase::Read);
+  if (m.empty) return Go(Phase::kRead);
   DrawEntryPlain(st, m.previous_bar);
   if (st.settings.mouse == 1 && m.key.Empty()) MouseHide(st);
   m.previous_bar = m.selection;
@@ -309,27 +309,27 @@ Next HighlightSelection(ShellState& st) {
   const bool choose = m.letter_flag && st.settings.letter_select == 0;
   m.letter_flag = false;
   if (choose && ChooseEntry(st)) return End(LoopEnd::Chosen);
-  return Go(Phase::Wait);
+  return Go(Phase::kWait);
 }
 
 // One pass of the pointer over a menu with entries.
 Next PointerOverEntries(ShellState& st) {
   MenuState& m = st.menu;
   switch (MenuPointerPass(st)) {
-    case PointerResult::Moved:
+    case PointerResult::kMoved:
       m.key = Key{};
-      return Go(Phase::Highlight);
-    case PointerResult::Choose:
+      return Go(Phase::kHighlight);
+    case PointerResult::kChoose:
       m.key = Key{};
       if (ChooseEntry(st)) return End(LoopEnd::Chosen);
-      return Go(Phase::Wait);
-    case PointerResult::Escape:
+      return Go(Phase::kWait);
+    case PointerResult::kCancelled:
       m.key = Key{kEscape, 0};
       return End(LoopEnd::Escape);
-    case PointerResult::None:
+    case PointerResult::kNone:
       break;
   }
-  return Go(Phase::Read);
+  return Go(Phase::kRead);
 }
 
 // The clock, then the pointer when there is a mouse; an empty menu hears
@@ -341,18 +341,18 @@ Next WaitForInput(ShellState& st) {
     IdleSignOffNow(st);
     return End(LoopEnd::LogOff);
   }
-  if (st.settings.mouse != 1) return Go(Phase::Read);
+  if (st.settings.mouse != 1) return Go(Phase::kRead);
   if (!m.empty) return PointerOverEntries(st);
   int16_t left = 0;
   int16_t right = 0;
   MouseButtons(st, &left, &right);
-  if (right == 0) return Go(Phase::Read);
+  if (right == 0) return Go(Phase::kRead);
   // Choice: the right button acts once per press, when it is let go; held
   // down it would otherwise sound the error tone of the empty main menu on
   // every pass.
   WaitButtonsReleased(st, true);
   m.key = Key{kEscape, 0};
-  return Go(Phase::Dispatch);
+  return Go(Phase::kDispatch);
 }
 
 // Reads a key without waiting long; none goes back to the wait.
@@ -366,10 +366,10 @@ Next ReadMenuKey(ShellState& st) {
                            st.mouse.driver.show_count < 0;
   const Key key = catching_up ? shared::ReadKey(st.screen, st.function_keys, 0)
                               : PollShellKey(st);
-  if (key.Empty()) return Go(Phase::Wait);
+  if (key.Empty()) return Go(Phase::kWait);
   NoteInput(st);
   m.key = key;
-  return Go(Phase::Dispatch);
+  return Go(Phase::kDispatch);
 }
 
 // [RETURN], [ESC] in a sub-menu, the moves and the letters; nothing when
@@ -384,23 +384,23 @@ std::optional<Next> EntryKey(ShellState& st, const Key& key) {
   }
   if (!ext && key.ch == kReturn) {
     if (ChooseEntry(st)) return End(LoopEnd::Chosen);
-    return Go(Phase::Wait);
+    return Go(Phase::kWait);
   }
   if (!ext && key.ch == kEscape && m.level != 1) return End(LoopEnd::Escape);
-  Move move = Move::Up;
+  Move move = Move::kUp;
   if (ext && MoveForScan(key.scan, &move)) {
     m.selection = MoveSelection(move, m.selection, n);
-    return Go(Phase::Highlight);
+    return Go(Phase::kHighlight);
   }
   if (!ext && key.ch >= 'A' && key.ch <= 'A' + n) {
     m.selection = key.ch - 'A';
     m.letter_flag = true;
-    return Go(Phase::Highlight);
+    return Go(Phase::kHighlight);
   }
   if (!ext && key.ch >= 'a' && key.ch <= 'a' + n) {
     m.selection = key.ch - 'a';
     m.letter_flag = true;
-    return Go(Phase::Highlight);
+    return Go(Phase::kHighlight);
   }
   return std::nullopt;
 }
@@ -421,14 +421,14 @@ Next FunctionKey(ShellState& st, const Key& key) {
   }
   if (!ext && key.ch == kCodeF2) {
     if (ExitToDos(st)) return End(LoopEnd::Exit);
-    return Go(Phase::Wait);
+    return Go(Phase::kWait);
   }
   if (!ext && key.ch == kCodeF3) {
     GoToSetup(st);
-    return Go(Phase::Wait);
+    return Go(Phase::kWait);
   }
   ErrorBeep(st);
-  return Go(Phase::Wait);
+  return Go(Phase::kWait);
 }
 
 // Acts on the key read last.
@@ -442,23 +442,23 @@ Next DispatchMenuKey(ShellState& st) {
 
 Next RunPhase(ShellState& st, Phase phase) {
   switch (phase) {
-    case Phase::Highlight:
+    case Phase::kHighlight:
       return HighlightSelection(st);
-    case Phase::Wait:
+    case Phase::kWait:
       return WaitForInput(st);
-    case Phase::Read:
+    case Phase::kRead:
       return ReadMenuKey(st);
-    case Phase::Dispatch:
+    case Phase::kDispatch:
       return DispatchMenuKey(st);
   }
-  return Go(Phase::Wait);
+  return Go(Phase::kWait);
 }
 
 }  // namespace
 
 // Moves the bar and dispatches keys until one ends the loop.
 LoopEnd MenuKeyLoop(ShellState& st) {
-  Next next = Go(Phase::Highlight);
+  Next next = Go(Phase::kHighlight);
   while (!next.end) next = RunPhase(st, next.phase);
   return *next.end;
 }

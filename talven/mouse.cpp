@@ -241,25 +241,25 @@ PointerResult MenuPointerPass(ShellState& st) {
   if (b != 0) {
     if (left != 0) {
       WaitButtonsReleased(st, true);
-      return PointerResult::Choose;
+      return PointerResult::kChoose;
     }
-    if (m.level <= 1) return PointerResult::None;
+    if (m.level <= 1) return PointerResult::kNone;
     m.key = Key{kEscape, 0};
     WaitButtonsReleased(st, true);
-    return PointerResult::Escape;
+    return PointerResult::kCancelled;
   }
   // Choice: the bar follows the pointer when the pointer has moved since
   // the last pass. A pointer at rest over an entry would otherwise pull the
   // bar back after every move made with the keyboard.
-  if (!moved) return PointerResult::None;
+  if (!moved) return PointerResult::kNone;
   const int entry = PointerEntry(r, c, m.last_index, m.first_row, m.last_row);
-  if (entry < 0 || entry == m.selection) return PointerResult::None;
+  if (entry < 0 || entry == m.selection) return PointerResult::kNone;
   m.selection = entry;
   if (m.status_flag != 0) {
     m.status_flag = 0;
     ShowStatus(st, kStatusLine);
   }
-  return PointerResult::Moved;
+  return PointerResult::kMoved;
 }
 
 }  // namespace talven

@@ -220,7 +220,7 @@ ShellStep ShowSubMenu(ShellState& st);
 ShellStep SubMenuKeyLoop(ShellState& st);
 void LoadSubMenu(ShellState& st, int sub_menu);
 
-enum class Move { Up, Down, Left, Right, Home, End };
+enum class Move { kUp, kDown, kLeft, kRight, kHome, kEnd };
 // The selection after a move in a menu whose last index is n.
 int MoveSelection(Move move, int selection, int n);
 struct MenuLayout {
@@ -305,7 +305,7 @@ shared::PollResult WaitKeyOrPress(ShellState& st, bool clock);
 // The entry under the pointer at (row, col) in a menu whose last index is n
 // and whose entries stand on rows first_row to last_row; -1 for none.
 int PointerEntry(int row, int col, int n, int first_row, int last_row);
-enum class PointerResult { None, Moved, Choose, Escape };
+enum class PointerResult { kNone, kMoved, kChoose, kCancelled };
 PointerResult MenuPointerPass(ShellState& st);
 
 }  // namespace talven

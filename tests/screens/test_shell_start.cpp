@@ -94,7 +94,7 @@ TEST_F(ShellStart, StayAtTheDosPromptResumesItsUser) {
     UseSeat(dir);
     const auto stay = shared::WriteStartRecord(inst.settings, c.name, "DOS");
     ASSERT_TRUE(stay.has_value());
-    ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
+    ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::kDos, *stay));
     shared::HandOver block;
     block.user.user_name = "BOB";
     block.user.access_number = 9;
@@ -178,7 +178,7 @@ TEST_F(ShellStart, FinishStayEndsTheStayOfTheTerminalNamed) {
   UseSeat(dir, "pts-7");
   const auto stay = shared::WriteStartRecord(inst.settings, "ALICE", "DOS");
   ASSERT_TRUE(stay.has_value());
-  ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::Dos, *stay));
+  ASSERT_TRUE(shared::LeaveSeatNote(shared::StayKind::kDos, *stay));
   // A hang-up took the terminal away: standard input names none.
   UseSeat(dir, "");
   script::SetNow({2026, 3, 7, 10, 0, 0});

@@ -50,39 +50,39 @@ TEST(ShellMoves, EveryMoveWrapsAsTheMenuIsLaidOut) {
   };
   const Case cases[] = {
       // One column: right is down, left is up; both wrap.
-      {Move::Up, 0, 4, 4},
-      {Move::Down, 4, 4, 0},
-      {Move::Right, 2, 4, 3},
-      {Move::Left, 0, 4, 4},
-      {Move::Home, 3, 4, 0},
-      {Move::End, 1, 4, 4},
-      {Move::Down, 0, 0, 0},
-      {Move::Up, 0, 0, 0},
+      {Move::kUp, 0, 4, 4},
+      {Move::kDown, 4, 4, 0},
+      {Move::kRight, 2, 4, 3},
+      {Move::kLeft, 0, 4, 4},
+      {Move::kHome, 3, 4, 0},
+      {Move::kEnd, 1, 4, 4},
+      {Move::kDown, 0, 0, 0},
+      {Move::kUp, 0, 0, 0},
       // 14 entries (n = 13, h = 6).
-      {Move::Right, 13, 13, 0},
-      {Move::Left, 0, 13, 13},
-      {Move::Down, 6, 13, 7},
-      {Move::Right, 0, 13, 7},
-      {Move::Right, 7, 13, 1},
-      {Move::Right, 6, 13, 13},
-      {Move::Left, 7, 13, 0},
-      {Move::Left, 6, 13, 12},
-      {Move::Up, 7, 13, 6},
-      {Move::Up, 0, 13, 13},
+      {Move::kRight, 13, 13, 0},
+      {Move::kLeft, 0, 13, 13},
+      {Move::kDown, 6, 13, 7},
+      {Move::kRight, 0, 13, 7},
+      {Move::kRight, 7, 13, 1},
+      {Move::kRight, 6, 13, 13},
+      {Move::kLeft, 7, 13, 0},
+      {Move::kLeft, 6, 13, 12},
+      {Move::kUp, 7, 13, 6},
+      {Move::kUp, 0, 13, 13},
       // 15 entries (n = 14, h = 7).
-      {Move::Right, 14, 14, 7},
-      {Move::Right, 7, 14, 0},
-      {Move::Left, 0, 14, 7},
-      {Move::Right, 0, 14, 8},
-      {Move::Left, 8, 14, 0},
-      {Move::Left, 1, 14, 8},
-      {Move::Left, 7, 14, 14},
-      {Move::Down, 7, 14, 8},
+      {Move::kRight, 14, 14, 7},
+      {Move::kRight, 7, 14, 0},
+      {Move::kLeft, 0, 14, 7},
+      {Move::kRight, 0, 14, 8},
+      {Move::kLeft, 8, 14, 0},
+      {Move::kLeft, 1, 14, 8},
+      {Move::kLeft, 7, 14, 14},
+      {Move::kDown, 7, 14, 8},
       // 26 entries (n = 25, h = 12).
-      {Move::Right, 12, 25, 25},
-      {Move::Right, 25, 25, 0},
-      {Move::Left, 0, 25, 25},
-      {Move::Left, 13, 25, 0},
+      {Move::kRight, 12, 25, 25},
+      {Move::kRight, 25, 25, 0},
+      {Move::kLeft, 0, 25, 25},
+      {Move::kLeft, 13, 25, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(talven::MoveSelection(c.move, c.selection, c.n), c.expected)
@@ -97,8 +97,8 @@ TEST(ShellMoves, RightWalksEveryEntryOnceRowByRow) {
     int sel = 0;
     for (int step = 0; step <= n; ++step) {
       ++seen[static_cast<size_t>(sel)];
-      const int next = talven::MoveSelection(Move::Right, sel, n);
-      EXPECT_EQ(talven::MoveSelection(Move::Left, next, n), sel)
+      const int next = talven::MoveSelection(Move::kRight, sel, n);
+      EXPECT_EQ(talven::MoveSelection(Move::kLeft, next, n), sel)
           << "left undoes right from " << sel << " with n=" << n;
       sel = next;
     }

@@ -337,7 +337,7 @@ TEST_F(UsageLogTest, TwoWritersAtOnceNeverShareARecord) {
 
 TEST(SeatNote, KnownBytesAndDamagedNotes) {
   shared::SeatNote note;
-  note.kind = shared::StayKind::Setup;
+  note.kind = shared::StayKind::kSetup;
   note.process = 77;
   note.session = 70;
   note.record.number = 3;
