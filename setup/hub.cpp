@@ -17,6 +17,7 @@
 #include "shared/program_frame.h"
 #include "shared/seat_note.h"
 #include "shared/shell_title.h"
+#include "shared/text.h"
 
 namespace setup {
 namespace {
@@ -306,10 +307,7 @@ HubStep RunStep(HubState& st, HubStep step) {
 }  // namespace
 
 std::string ProgramDirectory() {
-  const std::string self = platform::SelfExecutable();
-  const size_t slash = self.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : self.substr(0, slash);
+  return shared::DirectoryOf(platform::SelfExecutable());
 }
 
 int RunHub(const shared::HandOver& block, HubStart start,

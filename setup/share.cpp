@@ -178,7 +178,7 @@ struct Share {
     }
     const std::optional<platform::Ownership> file = platform::OwnershipOf(real);
     const std::optional<platform::Ownership> holder =
-        platform::OwnershipOf(DirectoryOf(real));
+        platform::OwnershipOf(shared::DirectoryOf(real));
     if (!file || !holder || !file->regular || !Trusted(*file, uid) ||
         !Trusted(*holder, uid)) {
       LinkSetupHere(path, "a link to " + real + ", which others can change");
@@ -224,11 +224,6 @@ struct Share {
     }
   }
 
-  static std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-  }
   static std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

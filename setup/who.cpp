@@ -14,6 +14,7 @@
 #include "platform/processes.h"
 #include "shared/seat_note.h"
 #include "shared/shell_title.h"
+#include "shared/text.h"
 #include "shared/trim.h"
 #include "shared/usage_log.h"
 #include "shared/usage_syslog.h"
@@ -25,10 +26,10 @@ std::string ShortTerminal(const std::string& device) {
   return device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
 }
 
-// The directory that holds a file.
+// The directory that holds a file; "/" (not ".") for a path without a
+// slash, which no shell's note holds.
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  return path.find('/') == std::string::npos ? "/" : shared::DirectoryOf(path);
 }
 
 // The shells that run, from their titles.
