@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/owned_fd.h"
 #include "platform/platform.h"
 #include "platform/real_internal.h"
 
@@ -243,11 +244,10 @@ bool RunShell(const char* const argv[], const std::string& dir,
 // every user); -1 when sysfs does not tell.
 int SysfsUartType(int n) {
   const std::string path = "/sys/class/tty/ttyS" + std::to_string(n) + "/type";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  const OwnedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return -1;
   char text[16] = {};
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
+  const ssize_t got = read(fd.Get(), text, sizeof text - 1);
   if (got <= 0) return -1;
   char* end = nullptr;
   const long type = std::strtol(text, &end, 10);
@@ -256,13 +256,11 @@ int SysfsUartType(int n) {
 
 // The UART type from the device itself, where this user may open it.
 int DeviceUartType(const std::string& path) {
-  const int fd =
-      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  const OwnedFd fd(
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) return -1;
   struct serial_struct info {};
-  const int type = ioctl(fd, TIOCGSERIAL, &info) == 0 ? info.type : -1;
-  close(fd);
-  return type;
+  return ioctl(fd.Get(), TIOCGSERIAL, &info) == 0 ? info.type : -1;
 }
 
 // Number of /dev/ttyS0 .. ttyS6 that have a UART behind them.
@@ -290,12 +288,10 @@ void InstallEndSignals() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     // Kept clear of descriptor 3, which carries the hand-over block.
-    for (int i = 0; i < 2; ++i) {
-      const int moved = fcntl(fds[i], F_DUPFD_CLOEXEC, kFirstPrivateFd);
-      if (moved >= 0) {
-        close(fds[i]);
-        fds[i] = moved;
-      }
+    for (int& fd : fds) {
+      OwnedFd first(fd);
+      const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd);
+      fd = moved >= 0 ? moved : first.Release();
     }
     signal_pipe[0] = fds[0];
     signal_pipe[1] = fds[1];
@@ -439,6 +435,8 @@ bool RunScript(const std::string& path, const std::string& dir,
 std::optional<std::string> TakeHandOverBytes() {
   struct stat st {};
   if (fstat(3, &st) != 0) return std::nullopt;
+  // Taken over: closed whatever it holds.
+  const OwnedFd block(3);
   std::optional<std::string> bytes;
   // Choice: a file larger than any block could be is not read into memory.
   if (S_ISREG(st.st_mode) && st.st_size <= kMaxHandOverBytes) {
@@ -463,7 +461,6 @@ std::optional<std::string> TakeHandOverBytes() {
     }
     if (ok) bytes = std::move(data);
   }
-  close(3);
   return bytes;
 }
 
@@ -471,46 +468,27 @@ std::optional<std::string> TakeHandOverBytes() {
 std::string ChainToPath(const std::string& path,
                         const std::string& block_bytes) {
   // Whatever descriptor 3 was is kept aside, to be put back on failure.
-  const int saved = fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd);
-  const auto restore_fd3 = [saved] {
-    if (saved >= 0) {
-      dup2(saved, 3);
-      close(saved);
-    } else {
-      close(3);
-    }
-  };
-  const int mem = memfd_create("talven-handover", 0);
-  if (mem < 0) {
-    const int err = errno;
-    if (saved >= 0) close(saved);
-    return ErrnoText(err);
-  }
+  const OwnedFd saved(fcntl(3, F_DUPFD_CLOEXEC, kFirstPrivateFd));
+  // When 3 was free the memory file may get it; until the exec it is put
+  // back (closed) with mem on every failure.
+  OwnedFd mem(memfd_create("talven-handover", 0));
+  if (!mem.Valid()) return ErrnoText(errno);
   size_t done = 0;
   while (done < block_bytes.size()) {
     const ssize_t put =
-        write(mem, block_bytes.data() + done, block_bytes.size() - done);
+        write(mem.Get(), block_bytes.data() + done, block_bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      if (mem == 3) {
-        restore_fd3();
-      } else {
-        close(mem);
-        if (saved >= 0) close(saved);
-      }
-      return ErrnoText(err);
+      return ErrnoText(errno);
     }
     done += static_cast<size_t>(put);
   }
-  if (mem != 3) {
-    if (dup2(mem, 3) != 3) {
-      const int err = errno;
-      close(mem);
-      if (saved >= 0) close(saved);
-      return ErrnoText(err);
-    }
-    close(mem);
+  if (mem.Get() != 3 && dup2(mem.Get(), 3) != 3) return ErrnoText(errno);
+  // Descriptor 3 is the block now, whichever way it got there.
+  if (mem.Get() == 3) {
+    mem.Release();
+  } else {
+    mem.Reset();
   }
   ConsoleStop();
   const size_t slash = path.rfind('/');
@@ -519,7 +497,11 @@ std::string ChainToPath(const std::string& path,
   const char* argv[] = {name.c_str(), nullptr};
   execv(path.c_str(), const_cast<char* const*>(argv));
   const int err = errno;
-  restore_fd3();
+  if (saved.Valid()) {
+    dup2(saved.Get(), 3);
+  } else {
+    close(3);
+  }
   return ErrnoText(err);
 }
 
