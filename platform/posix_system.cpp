@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "platform/child_process.h"
 #include "platform/file_system.h"
 #include "platform/owned_fd.h"
 #include "platform/platform.h"
@@ -117,11 +117,6 @@ int VirtualConsoleFd() {
   return -1;
 }
 
-// The signals a command gets back at their defaults.
-constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT,  SIGTSTP, SIGTTIN,
-                                        SIGTTOU, SIGTERM,  SIGHUP,  SIGPIPE,
-                                        SIGCHLD, SIGWINCH, SIGALRM, SIGCONT};
-
 // True when dir can be made the current directory; otherwise why not.
 bool CanEnter(const std::string& dir, int* err) {
   struct stat st {};
@@ -140,34 +135,14 @@ bool CanEnter(const std::string& dir, int* err) {
   return true;
 }
 
-// Starts /bin/sh with argv in dir: the signals above at their defaults, no
-// signal blocked, only descriptors 0-2. The child shares this process's
-// memory until its exec (posix_spawn), so that a start costs no copy of the
-// page tables and no copy-on-write faults afterwards. Returns 0 or the
-// reason it could not start.
+// Starts /bin/sh with argv in dir. Returns 0 or the reason it could not
+// start.
 int SpawnShell(const char* const argv[], const std::string& dir, pid_t* pid) {
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_t actions;
-  if (posix_spawnattr_init(&attr) != 0) return ENOMEM;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    posix_spawnattr_destroy(&attr);
-    return ENOMEM;
-  }
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int sig : kChildDefaultSignals) sigaddset(&defaults, sig);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  const int rc = posix_spawn(pid, "/bin/sh", &actions, &attr,
-                             const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc;
+  real::ChildStart start;
+  start.program = "/bin/sh";
+  start.argv = argv;
+  start.dir = dir.c_str();
+  return real::StartChild(start, pid);
 }
 
 // Writes a message on standard error, as the command would have.
