@@ -1,5 +1,5 @@
 // The one way the real platform starts a program as a child: the shell's
-// commands through /bin/sh (posix_system.cpp) and the print queue's lpstat
+// commands through /bin/sh (posix_commands.cpp) and the print queue's lpstat
 // and lp (print_queue.cpp). The child shares this process's memory until
 // its exec (posix_spawn), so that a start costs no copy of the page tables
 // and no copy-on-write faults afterwards.

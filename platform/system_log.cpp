@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/owned_fd.h"
+#include "platform/real_internal.h"
 #include "platform/system_services.h"
 
 namespace platform {
@@ -37,13 +38,12 @@ std::string SyslogDatagram(int facility, const std::string& line) {
 // The datagram socket of this process, kept open from the first line on
 // (clear of descriptor 3, closed at exec); -1 until then.
 int datagram_socket = -1;
-constexpr int kFirstPrivateFd = 10;
 
 int DatagramSocket() {
   if (datagram_socket >= 0) return datagram_socket;
   OwnedFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) return -1;
-  const int moved = fcntl(fd.Get(), F_DUPFD_CLOEXEC, kFirstPrivateFd);
+  const int moved = fcntl(fd.Get(), F_DUPFD_CLOEXEC, real::kFirstPrivateFd);
   datagram_socket = moved >= 0 ? moved : fd.Release();
   return datagram_socket;
 }
