@@ -1,7 +1,7 @@
 // File-system services beyond the File class that the setup program and the
 // log need: directories, links, the running executable and a rename that
 // never replaces (posix_file.cpp); and the setup hub's chain to a program
-// by its path (posix_system.cpp, scripted in script_exec.cpp).
+// by its path (posix_chain.cpp, scripted in script_exec.cpp).
 #pragma once
 
 #include <optional>

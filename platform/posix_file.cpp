@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/owned_fd.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -261,12 +262,10 @@ void File::Close() {
 // True when path opens for reading and is not a directory.
 // Choice: opened without waiting, so a FIFO or a device cannot hang the test.
 bool IsReadableFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.Valid()) return false;
   struct stat st;
-  const bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return ok;
+  return fstat(fd.Get(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -395,11 +394,9 @@ bool SetAttributes(int fd, const struct stat* old, const WriteOptions& options,
 }
 
 void SyncDirectoryOf(const std::string& path) {
-  const int dir =
-      ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
+  const OwnedFd dir(
+      ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) ::fsync(dir.Get());
 }
 
 }  // namespace
@@ -591,23 +588,24 @@ std::optional<Ownership> OwnershipOf(const std::string& path) {
 
 bool SetOwnership(const std::string& path, unsigned uid, unsigned gid,
                   unsigned mode, std::string* error) {
-  const int fd =
-      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  const OwnedFd fd(
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid()) {
     SetError(error, ErrnoText());
     return false;
   }
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
-  if (!ok) {
+  if (fstat(fd.Get(), &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     SetError(error, "not a regular file or directory");
-  } else if (::fchown(fd, uid, gid) != 0 ||
-             ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-    SetError(error, ErrnoText());
-    ok = false;
+    return false;
   }
-  ::close(fd);
-  return ok;
+  if (::fchown(fd.Get(), uid, gid) != 0 ||
+      ::fchmod(fd.Get(), static_cast<mode_t>(mode)) != 0) {
+    SetError(error, ErrnoText());
+    return false;
+  }
+  return true;
 }
 
 unsigned EffectiveUser() { return ::geteuid(); }

@@ -16,21 +16,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/owned_fd.h"
+
 namespace platform {
 namespace {
 
 // At most limit bytes of a file of /proc; empty when it cannot be read.
 std::string ReadProcFile(const std::string& path, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return "";
+  const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.Valid()) return "";
   std::string out;
   char buf[4096];
   while (out.size() < limit) {
-    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+    const ssize_t n =
+        ::read(fd.Get(), buf, std::min(sizeof buf, limit - out.size()));
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 
@@ -201,14 +203,15 @@ void NotesIn(const std::string& dir, unsigned uid,
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = dir + "/" + name;
-    const int fd =
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
     struct stat fst;
-    const bool ok =
-        ::fstat(fd, &fst) == 0 && S_ISREG(fst.st_mode) && fst.st_uid == uid;
-    ::close(fd);
-    if (!ok) continue;
+    {
+      const OwnedFd fd(
+          ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+      if (!fd.Valid() || ::fstat(fd.Get(), &fst) != 0 ||
+          !S_ISREG(fst.st_mode) || fst.st_uid != uid) {
+        continue;
+      }
+    }
     FoundSeatNote note;
     note.uid = uid;
     note.bytes = ReadProcFile(path, 4096);

@@ -3,7 +3,20 @@
 // state of the console that commands, tones and signal handlers need.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 namespace platform::real {
+
+// Descriptors the platform keeps for itself start here, clear of 3, which
+// carries the hand-over block.
+inline constexpr int kFirstPrivateFd = 10;
+
+// The system's text for an errno value.
+inline std::string ErrnoText(int err) { return std::strerror(err); }
+
+// The name the program's messages begin with (SetProgramName's).
+const char* ProgramName();
 
 // Installs the handlers of every signal that ends the program (once): they
 // note the signal and wake the key read through a pipe, and end the program
@@ -12,6 +25,9 @@ namespace platform::real {
 void InstallEndSignals();
 // The read end of that pipe (-1 before InstallEndSignals).
 int EndSignalFd();
+// Set while the program waits for a command, which gets an ending signal
+// passed on and is waited for instead of the forced end being armed.
+void SetWaitingForChild(bool waiting);
 // The ending signal that arrived, 0 when none.
 int EndSignal();
 // Ends the program with the terminal restored if an ending signal arrived.

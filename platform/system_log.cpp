@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/owned_fd.h"
+#include "platform/real_internal.h"
 #include "platform/system_services.h"
 
 namespace platform {
@@ -36,19 +38,13 @@ std::string SyslogDatagram(int facility, const std::string& line) {
 // The datagram socket of this process, kept open from the first line on
 // (clear of descriptor 3, closed at exec); -1 until then.
 int datagram_socket = -1;
-constexpr int kFirstPrivateFd = 10;
 
 int DatagramSocket() {
   if (datagram_socket >= 0) return datagram_socket;
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd);
-  if (moved >= 0) {
-    close(fd);
-    datagram_socket = moved;
-  } else {
-    datagram_socket = fd;
-  }
+  OwnedFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return -1;
+  const int moved = fcntl(fd.Get(), F_DUPFD_CLOEXEC, real::kFirstPrivateFd);
+  datagram_socket = moved >= 0 ? moved : fd.Release();
   return datagram_socket;
 }
 
@@ -73,18 +69,18 @@ bool SystemLogSend(int facility, const std::string& line) {
   if (sent < 0 && errno == EPROTOTYPE) {
     // A stream socket, as some system loggers offer: one connection per
     // line, the line ended by a zero byte as syslog(3) ends it there.
-    const int fd =
-        socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    const OwnedFd fd(
+        socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return false;
     sent = -1;
     const std::string framed = datagram + '\0';
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) ==
-            0 &&
-        send(fd, framed.data(), framed.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr),
+                sizeof addr) == 0 &&
+        send(fd.Get(), framed.data(), framed.size(),
+             MSG_DONTWAIT | MSG_NOSIGNAL) ==
             static_cast<ssize_t>(framed.size())) {
       sent = 0;
     }
-    close(fd);
   }
   return sent >= 0;
 }

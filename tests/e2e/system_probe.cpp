@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::printf("%zu queues\n", queues.size());
+    for (const std::string& queue : queues) std::printf("%s\n", queue.c_str());
     return 0;
   }
   std::fprintf(stderr, "usage: system_probe take|chain|run|equipment|queues\n");

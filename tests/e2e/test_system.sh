@@ -77,4 +77,24 @@ printf '#!/bin/sh\nexec yes "QUEUE accepting requests since now"\n' >"$work/floo
 chmod +x "$work/flood/lpstat"
 got=$(PATH="$work/flood:$PATH" bash -c 'ulimit -v 262144; exec "$1" queues' _ "$probe" 2>&1)
 e2e_expect_eq "a flooding lpstat" "$got" "no queues: lpstat wrote more than a list of queues holds"
+# ---- how lpstat is run ---------------------------------------------------------
+# In a session of its own, with only the three standard descriptors (none of
+# the program's, descriptor 3 included), and named when it cannot be run.
+mkdir -p "$work/probe-lp" "$work/no-lp"
+cat >"$work/probe-lp/lpstat" <<'SH'
+#!/bin/sh
+set -- $(cat /proc/$$/stat)
+[ "$6" = $$ ] && echo "own-session x"
+exec /bin/sh -c 'ls /proc/$$/fd'
+SH
+chmod +x "$work/probe-lp/lpstat"
+got=$(PATH="$work/probe-lp:$PATH" "$probe" queues 3<block.bin 7</dev/null)
+e2e_expect_eq "lpstat's session and descriptors" "$got" \
+  $'4 queues\nown-session\n0\n1\n2'
+e2e_expect_eq "no lpstat" "$(PATH="$work/no-lp" "$probe" queues)" \
+  "no queues: lpstat is not installed (no CUPS client)"
+chmod -x "$work/probe-lp/lpstat"
+e2e_expect_eq "an lpstat that cannot be run" \
+  "$(PATH="$work/probe-lp" "$probe" queues)" \
+  "no queues: cannot run lpstat: Permission denied"
 e2e_finish
