@@ -59,6 +59,27 @@ e2e_cleanup() {
   fi
   if [ -n "$E2E_WORK" ] && [ -d "$E2E_WORK" ]; then rm -rf "$E2E_WORK"; fi
 }
+# e2e_member PREFIX: a throwaway group PREFIX$$g and an account PREFIX$$m
+# in it (with a home and /bin/sh), in $group and $member, both removed when
+# the test ends. Without root, useradd or setpriv the test says SKIP and ends.
+e2e_member() {
+  if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null ||
+     ! command -v setpriv >/dev/null; then
+    echo "SKIP: needs root, useradd and setpriv to make a test account"
+    exit 0
+  fi
+  group=$1$$g
+  member=$1$$m
+  trap 'e2e_cleanup; e2e_remove_member' EXIT
+  groupadd "$group" || { echo "SKIP: cannot add a group"; exit 0; }
+  useradd -m -g "$group" -s /bin/sh "$member" ||
+    { echo "SKIP: cannot add an account"; exit 0; }
+}
+e2e_remove_member() {
+  userdel -r -f "$member" >/dev/null 2>&1 || true
+  groupdel "$group" >/dev/null 2>&1 || true
+}
+
 trap e2e_cleanup EXIT
 # A test stopped by a signal (a ctest time-out, Ctrl+C) cleans up too.
 trap 'exit 129' HUP

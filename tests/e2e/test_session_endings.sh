@@ -8,19 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/shared_fixture.sh"
 
-if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null || ! command -v setpriv >/dev/null; then
-  echo "SKIP: needs root, useradd and setpriv to make a test account"
-  exit 0
-fi
-group=tvse$$g
-member=tvse$$m
-remove_account() {
-  userdel -r -f "$member" >/dev/null 2>&1 || true
-  groupdel "$group" >/dev/null 2>&1 || true
-}
-trap 'e2e_cleanup; remove_account' EXIT
-groupadd "$group" || { echo "SKIP: cannot add a group"; exit 0; }
-useradd -m -g "$group" -s /bin/sh "$member" || { echo "SKIP: cannot add an account"; exit 0; }
+e2e_member tvse
 
 work=$(e2e_workdir)
 chmod 755 "$work"

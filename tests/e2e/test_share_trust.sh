@@ -7,19 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/shell_fixture.sh"
 
-if [ "$(id -u)" != 0 ] || ! command -v useradd >/dev/null || ! command -v setpriv >/dev/null; then
-  echo "SKIP: needs root, useradd and setpriv to make a test account"
-  exit 0
-fi
-group=tvst$$g
-member=tvst$$m
-remove_account() {
-  userdel -r -f "$member" >/dev/null 2>&1 || true
-  groupdel "$group" >/dev/null 2>&1 || true
-}
-trap 'e2e_cleanup; remove_account' EXIT
-groupadd "$group" || { echo "SKIP: cannot add a group"; exit 0; }
-useradd -m -g "$group" -s /bin/sh "$member" || { echo "SKIP: cannot add an account"; exit 0; }
+e2e_member tvst
 as_member() { setpriv --reuid="$member" --regid="$group" --init-groups "$@"; }
 owner() { stat -c '%U:%G %a' "$1"; }
 
