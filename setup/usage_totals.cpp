@@ -70,6 +70,19 @@ std::string UnfinishedNote(long unfinished) {
   return "  +" + std::to_string(unfinished) + " unfinished";
 }
 
+// A group's row: its keys, then runs, time (in the form given), first and
+// last date and the unfinished count.
+std::vector<std::string> GroupRow(std::vector<std::string> keys,
+                                  const GroupTotals& g,
+                                  std::string (*time_text)(int64_t)) {
+  keys.push_back(std::to_string(g.runs));
+  keys.push_back(time_text(g.seconds));
+  keys.push_back(g.first);
+  keys.push_back(g.last);
+  keys.push_back(std::to_string(g.unfinished));
+  return keys;
+}
+
 // The table's rows as texts: a header, the groups, the totals.
 std::vector<std::vector<std::string>> TableRows(const UsageTotals& totals) {
   std::vector<std::vector<std::string>> rows;
@@ -81,23 +94,12 @@ std::vector<std::vector<std::string>> TableRows(const UsageTotals& totals) {
   rows.push_back(header);
   GroupTotals all;
   for (const auto& [keys, g] : totals.groups) {
-    std::vector<std::string> row = keys;
-    row.push_back(std::to_string(g.runs));
-    row.push_back(TotalTime(g.seconds));
-    row.push_back(g.first);
-    row.push_back(g.last);
-    row.push_back(std::to_string(g.unfinished));
-    rows.push_back(row);
+    rows.push_back(GroupRow(keys, g, TotalTime));
     Merge(all, g);
   }
-  std::vector<std::string> total(totals.by.size());
-  total[0] = "total";
-  total.push_back(std::to_string(all.runs));
-  total.push_back(TotalTime(all.seconds));
-  total.push_back(all.first);
-  total.push_back(all.last);
-  total.push_back(std::to_string(all.unfinished));
-  rows.push_back(total);
+  std::vector<std::string> total_keys(totals.by.size());
+  total_keys[0] = "total";
+  rows.push_back(GroupRow(std::move(total_keys), all, TotalTime));
   return rows;
 }
 
@@ -248,13 +250,7 @@ std::string TotalsCsv(const UsageTotals& totals) {
   };
   row(header);
   for (const auto& [keys, g] : totals.groups) {
-    std::vector<std::string> fields = keys;
-    fields.push_back(std::to_string(g.runs));
-    fields.push_back(Minutes(g.seconds));
-    fields.push_back(g.first);
-    fields.push_back(g.last);
-    fields.push_back(std::to_string(g.unfinished));
-    row(fields);
+    row(GroupRow(keys, g, Minutes));
   }
   return out;
 }
